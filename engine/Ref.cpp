@@ -1,0 +1,54 @@
+#include "engine/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain()
+{
+    ++m_refCount;
+}
+
+void Ref::release()
+{
+    assert(m_refCount > 0);
+    if (--m_refCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease()
+{
+    AutoreleasePool::getInstance().addObject(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::getInstance()
+{
+    static AutoreleasePool pool;
+    return pool;
+}
+
+void AutoreleasePool::addObject(Ref* object)
+{
+    m_objects.push_back(object);
+}
+
+void AutoreleasePool::clear()
+{
+    std::vector<Ref*> objects;
+    objects.swap(m_objects);
+    for (Ref* o : objects) {
+        o->release();
+    }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const
+{
+    return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+} // namespace engine
