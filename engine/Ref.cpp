@@ -5,7 +5,34 @@
 
 namespace engine {
 
-Ref::~Ref() = default;
+namespace {
+std::vector<std::function<void(Ref*)>>& destructionHooks()
+{
+    static auto* hooks = new std::vector<std::function<void(Ref*)>>();
+    return *hooks;
+}
+} // namespace
+
+Ref::~Ref()
+{
+    if (m_watched) {
+        for (auto& hook : destructionHooks()) {
+            hook(this);
+        }
+    }
+}
+
+void Ref::addDestructionHook(std::function<void(Ref*)> hook)
+{
+    destructionHooks().push_back(std::move(hook));
+}
+
+void Ref::watchDestruction(Ref* object)
+{
+    if (object) {
+        object->m_watched = true;
+    }
+}
 
 void Ref::retain()
 {

@@ -19,11 +19,17 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return m_refCount; }
 
+    // Services that hold plain pointers to objects (observers, callback
+    // registrations) learn here when a watched object is destroyed.
+    static void addDestructionHook(std::function<void(Ref*)> hook);
+    static void watchDestruction(Ref* object);
+
 protected:
     Ref() = default;
 
 private:
     unsigned m_refCount = 1;
+    bool m_watched = false;
 };
 
 class AutoreleasePool {
@@ -52,6 +58,10 @@ T* createWithInit(Args&&... args)
     delete obj;
     return nullptr;
 }
+
+// The usual static create() of a class whose init() takes no arguments.
+#define PRALINOR_CREATE(T) \
+    static T* create() { return ::engine::createWithInit<T>(); }
 
 // Keeps a Ref alive for a scope (or a member's lifetime).
 template <class T>
