@@ -197,7 +197,8 @@ void Node::setLocalZOrder(int z)
     }
     m_localZOrder = z;
     if (m_parent) {
-        // Re-sorting keeps the order of arrival: a re-ordered node does not jump ahead of same-z siblings.
+        // A re-ordered node counts as the latest arrival: it goes on top of its new same-z siblings.
+        m_orderOfArrival = g_nextArrival++;
         m_parent->m_reorderDirty = true;
         m_parent->sortAllChildren();
     }

@@ -1,0 +1,23 @@
+#pragma once
+// A running scene on a fresh director, stepped frame by frame.
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->setAnimationInterval(1.0 / 48);
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        step();
+    }
+    void TearDown() override { engine::Director::getInstance()->reset(); }
+    static void step(int frames = 1) { engine::Director::getInstance()->stepFrames(frames); }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+
+    engine::Scene* scene = nullptr;
+};
