@@ -62,8 +62,7 @@ int AudioEngine::playEffect(const std::string& path, bool loop)
     int id = m_nextEffect++;
     m_journal.push_back("effect " + path + (loop ? " loop" : ""));
     if (m_backend) {
-        int backendId = m_backend->playEffect(path, loop);
-        (void)backendId;
+        m_backend->playEffect(id, path, loop);
     }
     return id;
 }

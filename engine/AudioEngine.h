@@ -17,7 +17,7 @@ public:
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
-    virtual int playEffect(const std::string& path, bool loop) = 0;
+    virtual void playEffect(int id, const std::string& path, bool loop) = 0;
     virtual void stopEffect(int id) = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;
