@@ -15,7 +15,7 @@ namespace {
 
 // Key times hide at different depths and in different timeline kinds.
 const char* SKELETON_JSON = R"({
-  "skeleton": {"spine": "3.8.99", "width": 120, "height": 80},
+  "skeleton": {"hash": "x1", "width": 120, "height": 80},
   "bones": [{"name": "root"}],
   "animations": {
     "a": {"bones": {"root": {"rotate": [{"time": 0}, {"time": 0.5, "angle": 10}]}}},
