@@ -286,8 +286,9 @@ void TMXParser::readTilesetBody(const pugi::xml_node& node, const std::string& r
         ts.imageSize = Size(attrFloat(img, "width"), attrFloat(img, "height"));
     }
     if (ts.columns <= 0 && ts.imageSize.width > 0 && ts.tileSize.width > 0) {
-        float usable = ts.imageSize.width - 2.0f * ts.margin + ts.spacing;
-        ts.columns = std::max(1, static_cast<int>(usable / (ts.tileSize.width + ts.spacing)));
+        double usable = double(ts.imageSize.width) - 2.0 * ts.margin + ts.spacing;
+        double cols = usable / (double(ts.tileSize.width) + ts.spacing);
+        ts.columns = cols >= 1 ? static_cast<int>(std::min(cols, 1e6)) : 1;
     }
     readProperties(node, ts.properties);
     for (pugi::xml_node t : node.children("tile")) {
