@@ -1,5 +1,6 @@
 #include "engine/AnimationAssets.h"
 
+#include "engine/FileUtils.h"
 #include "platform/Log.h"
 
 #include <fstream>
@@ -9,11 +10,6 @@ namespace engine {
 
 namespace {
 
-std::string& root()
-{
-    static std::string r = "assets";
-    return r;
-}
 
 bool isSafeAssetName(const std::string& path)
 {
@@ -36,9 +32,9 @@ bool isSafeAssetName(const std::string& path)
 
 } // namespace
 
-void AnimationAssets::setRoot(const std::string& dir) { root() = dir; }
+void AnimationAssets::setRoot(const std::string& dir) { FileUtils::getInstance().setAssetRoot(dir); }
 
-const std::string& AnimationAssets::getRoot() { return root(); }
+const std::string& AnimationAssets::getRoot() { return FileUtils::getInstance().getAssetRoot(); }
 
 std::optional<std::string> AnimationAssets::read(const std::string& assetPath)
 {
@@ -46,19 +42,12 @@ std::optional<std::string> AnimationAssets::read(const std::string& assetPath)
         platform::log("animation assets: refused asset name \"%s\"", assetPath.c_str());
         return std::nullopt;
     }
-    std::string full = root().empty() ? assetPath : root() + "/" + assetPath;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
+    FileUtils& files = FileUtils::getInstance();
+    if (!files.isFileExist(assetPath)) {
         platform::log("animation assets: cannot open \"%s\"", assetPath.c_str());
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        platform::log("animation assets: cannot read \"%s\"", assetPath.c_str());
-        return std::nullopt;
-    }
-    return ss.str();
+    return files.getStringFromFile(assetPath);
 }
 
 std::string AnimationAssets::siblingPath(const std::string& assetPath, const std::string& reference)

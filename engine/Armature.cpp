@@ -38,7 +38,7 @@ Color4B placeholderColor(const std::string& name)
 void attachPicture(ArmatureData& data)
 {
     if (!data.picturePath.empty()) {
-        if (Texture2D* t = TextureCache::getInstance()->addImage(data.picturePath)) {
+        if (Texture2D* t = TextureCache::getInstance().addImage(data.picturePath)) {
             data.texture = t;
             return;
         }

@@ -5,6 +5,7 @@
 #include "engine/GLView.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 #include "platform/FrameQueue.h"
 #include "platform/Log.h"
 
@@ -181,6 +182,7 @@ void Director::mainLoop(float dt)
     ++m_totalFrames;
     m_totalTime += dt;
     platform::FrameQueue::instance().drain();
+    TextureCache::getInstance().processAsyncCallbacks();
     for (auto& hook : m_frameStartHooks) {
         hook();
     }

@@ -4,7 +4,7 @@
 #include "engine/TextureCache.h"
 #include "platform/Log.h"
 
-#include <pugixml.hpp>
+#include "engine/Plist.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,32 +26,15 @@ using StringDictionary = std::unordered_map<std::string, std::string>;
 // the text is not a plist with a dict at its root.
 bool readPlistDictionary(const std::string& xml, const std::string& what, StringDictionary& out)
 {
-    pugi::xml_document doc;
-    pugi::xml_parse_result ok = doc.load_buffer(xml.data(), xml.size());
-    if (!ok) {
-        platform::log("particles: \"%s\" is not valid XML (%s)", what.c_str(), ok.description());
-        return false;
-    }
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
+    ValueMap dict = plist::readStringDictionary(xml, what);
+    if (dict.empty()) {
         platform::log("particles: \"%s\" has no plist dictionary", what.c_str());
         return false;
     }
-    for (pugi::xml_node n = dict.first_child(); n; n = n.next_sibling()) {
-        if (std::string(n.name()) != "key") {
-            continue;
+    for (const auto& [key, value] : dict) {
+        if (value.getType() != Value::Type::VECTOR && value.getType() != Value::Type::MAP) {
+            out[key] = value.asString();
         }
-        pugi::xml_node v = n.next_sibling();
-        if (!v) {
-            break;
-        }
-        std::string kind = v.name();
-        if (kind == "true" || kind == "false") {
-            out[n.text().get()] = kind;
-        } else if (kind == "string" || kind == "real" || kind == "integer") {
-            out[n.text().get()] = v.text().get();
-        }
-        n = v;
     }
     return true;
 }
@@ -307,7 +290,7 @@ bool ParticleSystemQuad::init(const ParticleConfig& config, const std::string& n
     std::string base = name.empty() ? std::string("particles") : name;
     if (!config.textureFileName.empty()) {
         m_textureName = config.textureFileName;
-        m_texture = TextureCache::getInstance()->addImage(config.textureFileName);
+        m_texture = TextureCache::getInstance().addImage(config.textureFileName);
     }
     if (!m_texture && !config.textureImageData.empty()) {
         if (m_textureName.empty()) {

@@ -181,7 +181,7 @@ std::shared_ptr<SkeletonData> SkeletonData::readJson(const std::string& jsonText
         data->m_regions.clear();
     }
     if (!data->m_pages.empty()) {
-        data->m_texture = TextureCache::getInstance()->addImage(data->m_pages.front().path);
+        data->m_texture = TextureCache::getInstance().addImage(data->m_pages.front().path);
     }
     if (!data->m_texture) {
         PictureHint hint;

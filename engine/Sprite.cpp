@@ -1,5 +1,6 @@
 #include "engine/Sprite.h"
 
+#include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "platform/Log.h"
 
@@ -34,7 +35,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture)
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName)
 {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
     if (!frame) {
         platform::log("Sprite: no sprite frame named '%s'", frameName.c_str());
         return nullptr;
@@ -72,7 +73,7 @@ bool Sprite::init()
 bool Sprite::initWithFile(const std::string& path)
 {
     init();
-    Texture2D* t = TextureCache::getInstance()->addImage(path);
+    Texture2D* t = TextureCache::getInstance().addImage(path);
     if (!t) {
         platform::log("Sprite: cannot load picture '%s'", path.c_str());
         return false;
@@ -130,7 +131,7 @@ void Sprite::setFrameRetained(SpriteFrame* frame)
 
 void Sprite::setTexture(const std::string& path)
 {
-    Texture2D* t = TextureCache::getInstance()->addImage(path);
+    Texture2D* t = TextureCache::getInstance().addImage(path);
     if (!t) {
         platform::log("Sprite: cannot load picture '%s'", path.c_str());
         return;
@@ -152,7 +153,7 @@ void Sprite::setTexture(Texture2D* texture)
 
 void Sprite::setSpriteFrame(const std::string& frameName)
 {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
     if (!frame) {
         platform::log("Sprite: no sprite frame named '%s'", frameName.c_str());
         return;

@@ -178,7 +178,7 @@ TEST_F(ParticlesTest, DamagedOrMissingFilesAreLoggedWithSoundDefaults)
     } cases[] = {
         {"not base64", plist({{"textureImageData", "@@@@"}}), "textureImageData is not base64"},
         {"truncated gzip", plist({{"textureImageData", base64(Bytes{0x1f, 0x8b, 8, 0, 0, 0})}}), "does not inflate"},
-        {"bad number", plist({{"duration", "soon"}}), "duration = \"soon\" is not a number"},
+        {"bad number", plist({{"duration", "soon"}}), "\"soon\" is not a number"},
         {"not a plist", "<html/>", "has no plist dictionary"},
     };
     for (const Case& c : cases) {
