@@ -130,7 +130,7 @@ void Timeline::gotoFrameAndPlay(int start, int end, int current, bool loop)
     m_playing = true;
     m_elapsed = 0;
     m_firstPos = m_current - m_start;
-    m_lastPos = m_firstPos - 1; // the current frame's callbacks run with the first step
+    m_lastPos = m_firstPos; // shown now; its callbacks ran already if a callback brought us here
     ++m_generation;
     if (m_target) {
         applyFrame(m_current);
@@ -191,9 +191,7 @@ void Timeline::setTimeSpeed(float speed)
         speed = 1;
     }
     // Count on from the frame reached, at the new speed.
-    if (m_lastPos >= m_firstPos) {
-        m_firstPos = m_lastPos;
-    }
+    m_firstPos = m_lastPos;
     m_elapsed = 0;
     m_speed = speed;
 }

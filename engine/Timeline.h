@@ -5,12 +5,16 @@
 //
 // Frames are integers; the frame rate is 60 unless the file says otherwise.
 // A freshly loaded timeline does nothing until one of the goto/play calls.
-// Playing a range start..end shows each frame for one frame period: frame
-// start + k is shown from k / fps seconds after the play call (frame index =
-// floor(elapsed * fps + epsilon)), counting the first step of the action. At
-// the end frame the last-frame callback runs; a looping range then goes back
-// to start (one period is end - start + 1 frames), otherwise playback stops
-// and the end frame stays shown.
+// Playing a range start..end shows each frame for one frame period: the frame
+// the play call starts on is shown at once, and frame start + k is reached k /
+// fps seconds later (frame index = floor(elapsed * fps + epsilon)), the first
+// step of the action counting. At the end frame the last-frame callback runs;
+// a looping range then goes back to start (one period is end - start + 1
+// frames), otherwise playback stops and the end frame stays shown.
+//
+// The callbacks of the frame a play call starts on do not run for that call
+// (so a range chained from a callback at its first frame does not run that
+// frame twice); a loop coming back to its start frame runs them.
 //
 // Everything a frame carries happens for every frame passed within a step, in
 // frame order: the keyframed values are applied, then the frame events of the
@@ -160,7 +164,7 @@ private:
     float m_speed = 1;
     double m_elapsed = 0;      // seconds since the play call
     int64_t m_firstPos = 0;    // frames from start at the play call
-    int64_t m_lastPos = -1;    // last position (frames from start) whose frame was run
+    int64_t m_lastPos = 0;     // last position (frames from start) whose frame was run
     unsigned m_generation = 0; // bumped by every goto/play/stop
 
     std::function<void(const TimelineFrameEvent&)> m_eventFn;
