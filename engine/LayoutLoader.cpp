@@ -6,6 +6,7 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/ui/UI.h"
+#include "engine/FileUtils.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -22,34 +23,18 @@ namespace {
 using json = nlohmann::json;
 using ui::TextureResType;
 
-std::string g_assetRoot = "assets";
-
 // Layouts nest a handful of levels; anything deeper is a damaged file.
 constexpr int kMaxDepth = 64;
 
 // Every layout file is read here, so that where assets come from is decided in one place.
 bool readAsset(const std::string& path, std::string& out)
 {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) {
-        platform::log("CSLoader: refusing asset path '%s'", path.c_str());
-        return false;
-    }
-    std::stringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part == "..") {
-            platform::log("CSLoader: refusing asset path '%s'", path.c_str());
-            return false;
-        }
-    }
-    std::ifstream in(g_assetRoot + "/" + path, std::ios::binary);
-    if (!in) {
+    FileUtils& files = FileUtils::getInstance();
+    if (FileUtils::normalizeAssetPath(path).empty() || !files.isFileExist(path)) {
         platform::log("CSLoader: cannot open layout '%s'", path.c_str());
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
+    out = files.getStringFromFile(path);
     return true;
 }
 
@@ -795,12 +780,12 @@ Timeline* CSLoader::createTimeline(const std::string& path)
 
 const std::string& CSLoader::assetRoot()
 {
-    return g_assetRoot;
+    return FileUtils::getInstance().getAssetRoot();
 }
 
 void CSLoader::setAssetRoot(const std::string& root)
 {
-    g_assetRoot = root;
+    FileUtils::getInstance().setAssetRoot(root);
 }
 
 } // namespace engine

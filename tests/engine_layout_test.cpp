@@ -156,8 +156,8 @@ TEST_F(LayoutTest, BadFilesGiveNullAndALogLine)
     const std::vector<Case> cases = {
         {"csb/broken.csb", "not a valid layout file"},
         {"csb/none.csb", "cannot open layout 'csb/none.csb'"},
-        {"../csb/win_layer.csb", "refusing asset path"},
-        {"/etc/passwd", "refusing asset path"},
+        {"../csb/win_layer.csb", "refused asset name"},
+        {"/etc/passwd", "refused asset name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

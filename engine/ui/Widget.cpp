@@ -4,6 +4,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "platform/Log.h"
@@ -200,14 +201,14 @@ bool loadPicture(Sprite* sprite, const std::string& name, TextureResType type, c
         return false;
     }
     if (type == TextureResType::PLIST) {
-        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(name);
         if (frame) {
             sprite->setSpriteFrame(frame);
             return true;
         }
         platform::log("%s: no sprite frame named '%s'", who, name.c_str());
     } else {
-        Texture2D* texture = TextureCache::getInstance()->addImage(name);
+        Texture2D* texture = TextureCache::getInstance().addImage(name);
         if (texture) {
             sprite->setTexture(texture);
             return true;
