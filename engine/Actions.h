@@ -21,9 +21,10 @@
 //    frame, it sets currentActionCarry() to the time left in the frame after
 //    that point, so runAction() from a callback there is stepped by that much
 //    in the same frame: chains of delays started from callbacks add up exactly.
-//  - A Sequence keeps running the sub-actions whose time has come in the step
-//    where it is stopped (e.g. by its own RemoveSelf, which cleans the node
-//    up); it is never stepped after that, so later steps never run.
+//  - A composite stopped during its own step (e.g. by its own RemoveSelf,
+//    which cleans the node up) still runs the sub-actions whose time has come
+//    in that step; it is never stepped after that, so later ones never run.
+//    The ActionManager keeps the node alive until the step returns.
 //  - Position actions (MoveTo/By, JumpTo/By, BezierTo/By) move the node by
 //    their own change since their previous step, so several of them on one
 //    node add up. Alone on a node, a "To" action ends exactly on its target.
@@ -91,7 +92,6 @@ protected:
     virtual Vec2 curveAt(float t) const = 0;
 
     Vec2 m_startPosition;
-
     Vec2 m_lastSet;   // position this action gave the node last
     Vec2 m_offset;    // what others moved the node by while this action ran
 };

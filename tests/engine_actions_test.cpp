@@ -117,6 +117,49 @@ TEST_F(ActionsTest, StepsAfterOwnRemoveSelfRunInTheSameStepAndNoLater)
     EXPECT_FALSE(laterRan);
 }
 
+TEST_F(ActionsTest, RemoveSelfInsideNestedActionsStillFinishesItsStep)
+{
+    struct Case {
+        const char* name;
+        std::function<Action*(std::function<void()> now, std::function<void()> later)> make;
+    };
+    const Case cases[] = {
+        {"eased sequence",
+         [](auto now, auto later) {
+             return EaseIn::create(Sequence::create(MoveBy::create(0.1f, Vec2(5, 0)), RemoveSelf::create(),
+                                                    CallFunc::create(now), MoveBy::create(0.5f, Vec2(5, 0)),
+                                                    CallFunc::create(later)),
+                                   2);
+         }},
+        {"spawn in a sequence",
+         [](auto now, auto later) {
+             return Sequence::create(Spawn::create(RemoveSelf::create(), CallFunc::create(now), FadeOut::create(0.5f)),
+                                     CallFunc::create(later));
+         }},
+        {"repeat",
+         [](auto now, auto later) {
+             // The next round is not due in the step of the removal.
+             return Sequence::create(Repeat::create(Sequence::create(CallFunc::create(now), RemoveSelf::create(),
+                                                                     DelayTime::create(0.1f)),
+                                                    3),
+                                     CallFunc::create(later));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool dead = false;
+        Probe* node = addProbe();
+        node->deathFlag = &dead;
+        int now = 0;
+        bool later = false;
+        node->runAction(c.make([&] { ++now; }, [&] { later = true; }));
+        d->stepFrames(60);
+        EXPECT_EQ(now, 1);
+        EXPECT_FALSE(later);
+        EXPECT_TRUE(dead);
+    }
+}
+
 TEST_F(ActionsTest, StoppedActionsNeverRunTheirPendingCallbacks)
 {
     struct Case {
@@ -138,8 +181,8 @@ TEST_F(ActionsTest, StoppedActionsNeverRunTheirPendingCallbacks)
         a->setTag(7);
         node->runAction(a);
         d->stepFrames(12);
-        c.stopIt(node);
-        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        c.stopIt(node); // may free the node (removal)
+        EXPECT_EQ(d->getActionManager()->getNumberOfRunningActions(), 0u);
         d->stepFrames(48);
         EXPECT_FALSE(fired);
         if (!dead) {
@@ -277,7 +320,9 @@ TEST_F(ActionsTest, DelayEndsOnTheFrameThatReachesItsDuration)
         int frame;
     };
     const Case cases[] = {{1, 1.0 / 48, 48}, {1, 1.0 / 60, 60}, {0.5f, 1.0 / 30, 15}, {0.1f, 1.0 / 60, 6},
-                          {0.11f, 1.0 / 60, 7}, {0, 1.0 / 60, 1}};
+                          {0.11f, 1.0 / 60, 7}, {0, 1.0 / 60, 1},
+                          // 1/50 s is a little short as a float: only the tolerance ends these on time
+                          {1, 1.0 / 50, 50}, {0.3f, 1.0 / 50, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.duration << " s at " << c.interval);
         d->setAnimationInterval(c.interval);
