@@ -36,6 +36,9 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return m_duration; }
     void setDuration(float d) { m_duration = d; }
+    // update(t) in double precision: composites and eases call this, so long
+    // sequences keep exact sub-action boundaries. Leaf actions override update().
+    virtual void updateAt(double t) { update(static_cast<float>(t)); }
 
 protected:
     float m_duration = 0;
