@@ -3,6 +3,8 @@
 #include "engine/FontMetrics.h"
 #include "platform/Log.h"
 
+#include <algorithm>
+
 namespace engine {
 
 size_t utf8ValidPrefix(const std::string& s)
@@ -122,14 +124,20 @@ float Label::getLineHeight() const
 
 void Label::relayout()
 {
-    m_lines = FontMetrics::wrap(m_fontFile, m_fontSize, m_shown, m_dimensions.width);
     float width = 0;
-    for (const auto& line : m_lines) {
-        width = std::max(width, FontMetrics::textWidth(m_fontFile, m_fontSize, line));
+    float height = 0;
+    if (m_shown.empty()) {
+        // Nothing to show: no lines and no size (a box keeps its dimensions below).
+        m_lines.clear();
+    } else {
+        m_lines = FontMetrics::wrap(m_fontFile, m_fontSize, m_shown, m_dimensions.width);
+        for (const auto& line : m_lines) {
+            width = std::max(width, FontMetrics::textWidth(m_fontFile, m_fontSize, line));
+        }
+        height = getLineHeight() * static_cast<float>(m_lines.size());
+        width += 2.0f * static_cast<float>(m_outlineWidth);
+        height += 2.0f * static_cast<float>(m_outlineWidth);
     }
-    float height = getLineHeight() * static_cast<float>(m_lines.size());
-    width += 2.0f * static_cast<float>(m_outlineWidth);
-    height += 2.0f * static_cast<float>(m_outlineWidth);
     if (m_dimensions.width > 0) {
         width = m_dimensions.width;
     }

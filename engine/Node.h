@@ -211,6 +211,9 @@ protected:
     bool m_cascadeColor = false;
 
 private:
+    // Its stencil hangs under it (parent pointer) without being one of its children.
+    friend class ClippingNode;
+
     std::vector<Node*> m_children;
     Node* m_parent = nullptr;
     int m_tag = INVALID_TAG;
