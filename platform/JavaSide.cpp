@@ -686,10 +686,10 @@ long long JournalEntry::integer(size_t i) const
 
 std::string JournalEntry::line() const
 {
-    json j;
-    j[delivery ? "native" : "method"] = name;
-    j["args"] = args;
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Written by hand so the name comes first (json objects sort their keys).
+    auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    return std::string("{\"") + (delivery ? "native" : "method") + "\":" + dump(json(name)) + ",\"args\":"
+        + dump(args) + "}";
 }
 
 // ---- JavaSide ---------------------------------------------------------------------------

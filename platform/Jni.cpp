@@ -1436,10 +1436,8 @@ JniStats Jvm::stats()
     Vm& v = vm();
     std::lock_guard<std::mutex> lock(v.mutex);
     JniStats s;
-    for (ThreadState* ts : v.threads) {
-        for (auto& frame : ts->frames) {
-            s.localRefs += frame.size();
-        }
+    for (const auto& [ref, h] : v.handles) {
+        s.localRefs += h.kind == RefKind::Local ? 1 : 0;
     }
     s.globalRefs = v.globalRefs;
     s.openStringChars = v.openChars.size();
