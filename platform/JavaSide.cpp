@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kString = "Ljava/lang/String;";
 
-const std::vector<JavaSide::MethodSpec> kMethods = {
+const std::vector<JavaSide::MethodDecl> kMethods = {
     {"showInterstitial", "(Ljava/lang/String;)V"},
     {"showBanner", "(Ljava/lang/String;)V"},
     {"hideBanner", "(I)V"},
@@ -57,7 +57,7 @@ const std::vector<JavaSide::MethodSpec> kMethods = {
     {"closeAd", "(I)V"},
 };
 
-const std::vector<JavaSide::MethodSpec> kNatives = {
+const std::vector<JavaSide::MethodDecl> kNatives = {
     {"VideoCallBack", "(II)V"},
     {"isOpenCallBack", "(Ljava/lang/String;I)V"},
     {"DataCallback", "(Ljava/lang/String;)V"},
@@ -366,10 +366,10 @@ json argsToJson(const JavaSignature& sig, const jvalue* args)
 
 void deliverAll(const std::vector<Delivery>& answers);
 
-Jvm::MethodBody makeBody(const JavaSide::MethodSpec& spec)
+Jvm::MethodBody makeBody(const JavaSide::MethodDecl& decl)
 {
-    std::string name = spec.name;
-    std::string signature = spec.signature;
+    std::string name = decl.name;
+    std::string signature = decl.signature;
     JavaSignature sig = JavaSignature::parse(signature);
     return [name, signature, sig](JNIEnv* env, jobject, const jvalue* args) -> jvalue {
         State& s = state();
@@ -694,12 +694,12 @@ std::string JournalEntry::line() const
 
 // ---- JavaSide ---------------------------------------------------------------------------
 
-const std::vector<JavaSide::MethodSpec>& JavaSide::methods()
+const std::vector<JavaSide::MethodDecl>& JavaSide::methods()
 {
     return kMethods;
 }
 
-const std::vector<JavaSide::MethodSpec>& JavaSide::natives()
+const std::vector<JavaSide::MethodDecl>& JavaSide::natives()
 {
     return kNatives;
 }

@@ -84,12 +84,12 @@ class JavaSide {
 public:
     static constexpr const char* kClassName = "com/quorvel/QuorvelSdk";
 
-    struct MethodSpec {
+    struct MethodDecl {
         const char* name;
         const char* signature;
     };
-    static const std::vector<MethodSpec>& methods(); // the class's static methods
-    static const std::vector<MethodSpec>& natives(); // its native methods (the game's entry points)
+    static const std::vector<MethodDecl>& methods(); // the class's static methods
+    static const std::vector<MethodDecl>& natives(); // its native methods (the game's entry points)
 
     // Makes the class known to the VM (JniHelper::getJavaVM() does it, so the
     // game never sees the class missing unless the config says so).
