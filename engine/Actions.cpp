@@ -574,7 +574,7 @@ void Animation::addSpriteFrame(SpriteFrame* frame)
 
 bool Animation::addSpriteFrameWithFile(const std::string& path)
 {
-    Texture2D* texture = TextureCache::getInstance()->addImage(path);
+    Texture2D* texture = TextureCache::getInstance().addImage(path);
     if (!texture) {
         platform::log("Animation: cannot load picture '%s', frame skipped", path.c_str());
         return false;

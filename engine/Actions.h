@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/PercentageTarget.h"
 // The action library: timed changes of a node (moves, jumps, curves, scale,
 // rotation, fades, tints, progress, frame animation, blinking), instant
 // actions (callbacks, show/hide, removal), composites (sequence, spawn,
@@ -42,14 +43,6 @@ class Node;
 class Sprite;
 class SpriteFrame;
 class Texture2D;
-
-// A node that shows a percentage (the progress bar node implements it).
-class PercentageTarget {
-public:
-    virtual ~PercentageTarget() = default;
-    virtual void setPercentage(float percent) = 0;
-    virtual float getPercentage() const = 0;
-};
 
 // ------------------------------------------------------------------ bases
 

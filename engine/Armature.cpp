@@ -173,7 +173,7 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFile
 {
     load(configFilePath, "");
     if (callback) {
-        platform::FrameQueue::instance().post([cb = std::move(callback)] { cb(1.0f); });
+        platform::FrameQueue::shared().post([cb = std::move(callback)] { cb(1.0f); });
     }
 }
 

@@ -181,7 +181,7 @@ void Director::mainLoop(float dt)
     }
     ++m_totalFrames;
     m_totalTime += dt;
-    platform::FrameQueue::instance().drain();
+    platform::FrameQueue::shared().drain();
     TextureCache::getInstance().processAsyncCallbacks();
     for (auto& hook : m_frameStartHooks) {
         hook();

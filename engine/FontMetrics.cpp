@@ -1,5 +1,7 @@
 #include "engine/FontMetrics.h"
 
+#include "engine/FileUtils.h"
+
 #include "platform/Log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -85,6 +87,16 @@ std::string findAsset(const Cache& c, const std::string& asset)
     if (c.resolver) {
         std::string p = c.resolver(asset);
         return isFile(p) ? p : std::string();
+    }
+    if (c.assetRoot.empty()) {
+        // By default fonts live in the game's asset pack like everything else.
+        std::string n = FileUtils::normalizeAssetPath(asset);
+        if (!n.empty()) {
+            std::string p = (std::filesystem::path(FileUtils::getInstance().getAssetRoot()) / n).string();
+            if (isFile(p)) {
+                return p;
+            }
+        }
     }
     if (!c.assetRoot.empty() && std::filesystem::path(asset).is_relative()) {
         std::string p = (std::filesystem::path(c.assetRoot) / asset).string();

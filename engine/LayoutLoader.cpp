@@ -30,7 +30,11 @@ constexpr int kMaxDepth = 64;
 bool readAsset(const std::string& path, std::string& out)
 {
     FileUtils& files = FileUtils::getInstance();
-    if (FileUtils::normalizeAssetPath(path).empty() || !files.isFileExist(path)) {
+    if (FileUtils::normalizeAssetPath(path).empty()) {
+        platform::log("CSLoader: refused asset name '%s'", path.c_str());
+        return false;
+    }
+    if (!files.isFileExist(path)) {
         platform::log("CSLoader: cannot open layout '%s'", path.c_str());
         return false;
     }

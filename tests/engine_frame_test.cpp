@@ -152,7 +152,7 @@ TEST_F(Frame, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrameInOrder)
     std::vector<int> order;
     std::thread t([&] {
         for (int i = 0; i < 5; ++i) {
-            platform::FrameQueue::instance().post([&order, i] { order.push_back(i); });
+            platform::FrameQueue::shared().post([&order, i] { order.push_back(i); });
         }
     });
     t.join();
