@@ -1,25 +1,40 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 namespace {
 
-// The set time in microseconds, so per-frame deltas of 1/48 s add up exactly enough.
-std::atomic<int64_t> g_setMicros{0};
+// A set clock is whole seconds plus a fraction kept small: frame deltas such as
+// 1/48 s then add up without drift, and 48 of them make exactly one second
+// (within kTolerance). One mutex: the clock is read a few times per frame.
+struct SetTime {
+    int64_t seconds = 0;
+    double fraction = 0; // in [-kTolerance, 1)
+};
+constexpr double kTolerance = 1e-9;
+std::mutex g_mutex;
+SetTime g_time;
 std::atomic<bool> g_set{false};
 std::atomic<bool> g_follow{false};
 
-constexpr int64_t kMicros = 1000000;
-
-int64_t realMicros()
+double realSeconds()
 {
     using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void normalize(SetTime& t)
+{
+    double whole = std::floor(t.fraction + kTolerance);
+    t.seconds += static_cast<int64_t>(whole);
+    t.fraction -= whole;
 }
 
 bool isLeap(int y)
@@ -33,38 +48,44 @@ int daysInMonth(int y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 } // namespace
 
 time_t Clock::now()
 {
-    int64_t us = g_set.load() ? g_setMicros.load() : realMicros();
-    return static_cast<time_t>(floorDiv(us, kMicros));
+    if (!g_set.load()) {
+        return std::time(nullptr);
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return static_cast<time_t>(g_time.seconds);
 }
 
 double Clock::nowPrecise()
 {
-    int64_t us = g_set.load() ? g_setMicros.load() : realMicros();
-    return static_cast<double>(us) / kMicros;
+    if (!g_set.load()) {
+        return realSeconds();
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return static_cast<double>(g_time.seconds) + std::max(0.0, g_time.fraction);
 }
 
 void Clock::setNow(time_t t)
 {
-    g_setMicros.store(static_cast<int64_t>(t) * kMicros);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_time.seconds = static_cast<int64_t>(t);
+    g_time.fraction = 0;
     g_set.store(true);
 }
 
 void Clock::advance(double seconds)
 {
-    if (!g_set.load() || !std::isfinite(seconds)) {
-        return;
+    if (!g_set.load() || !std::isfinite(seconds) || std::fabs(seconds) > 1e12) {
+        return; // real time does not move; absurd steps would overflow
     }
-    g_setMicros.fetch_add(static_cast<int64_t>(std::llround(seconds * kMicros)));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    double whole = std::trunc(seconds);
+    g_time.seconds += static_cast<int64_t>(whole);
+    g_time.fraction += seconds - whole;
+    normalize(g_time);
 }
 
 void Clock::useRealTime()

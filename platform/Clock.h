@@ -2,7 +2,8 @@
 // The wall clock every date and lives rule reads. Real time unless set; a set
 // clock stands still until advanced (the host advances it with each simulated
 // frame, so lives refill and daily dates follow the game's own time).
-// Safe to use from any thread.
+// Safe to use from any thread. Frame deltas add up without drift: 48 steps of
+// 1/48 s move a set clock by exactly one second.
 #include <ctime>
 #include <string>
 
