@@ -52,15 +52,17 @@ int Host::run()
         shutdown();
         return 1;
     }
-    bool going = true;
-    if (m_haveScript) {
+    // The first frame makes the launched scene the running one, as on the
+    // phone before any input can arrive.
+    bool going = limitReached() || frame();
+    if (going && m_haveScript) {
         for (const ScriptCommand& cmd : m_script.commands) {
             if (!(going = execute(cmd))) {
                 break;
             }
         }
     }
-    if (going) {
+    if (going && !m_stopped) {
         // What is left of the run after the script: up to the limit; a window
         // without a limit runs until it is closed.
         while (!limitReached() && frame()) {
