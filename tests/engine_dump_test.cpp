@@ -166,4 +166,30 @@ TEST_F(DumpTest, FileDumpSurvivesBadTextAndReportsUnwritablePaths)
     EXPECT_TRUE(cap.contains("/nonexistent-dir/x/dump.json"));
 }
 
+#if __has_include("engine/PercentageTarget.h") || __has_include("engine/Actions.h")
+#if __has_include("engine/PercentageTarget.h")
+#include "engine/PercentageTarget.h"
+#else
+#include "engine/Actions.h"
+#endif
+class DumpTestBar : public engine::Node, public engine::PercentageTarget {
+public:
+    void setPercentage(float p) override { m_percent = p; }
+    float getPercentage() const override { return m_percent; }
+
+private:
+    float m_percent = 0;
+};
+
+TEST_F(DumpTest, ProgressNodesShowTheirPercentage)
+{
+    auto* bar = engine::createWithInit<DumpTestBar>();
+    bar->setPercentage(37.5f);
+    scene->addChild(bar);
+    json d = engine::dumpScene(scene);
+    EXPECT_FALSE(d.contains("percentage"));
+    EXPECT_EQ(d["children"][0]["percentage"], 37.5);
+}
+#endif
+
 } // namespace
