@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include("engine/PercentageTarget.h")
+#include "engine/PercentageTarget.h"
+#define DUMP_TEST_HAS_PERCENTAGE 1
+#elif __has_include("engine/Actions.h")
+#include "engine/Actions.h"
+#define DUMP_TEST_HAS_PERCENTAGE 1
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -166,12 +174,7 @@ TEST_F(DumpTest, FileDumpSurvivesBadTextAndReportsUnwritablePaths)
     EXPECT_TRUE(cap.contains("/nonexistent-dir/x/dump.json"));
 }
 
-#if __has_include("engine/PercentageTarget.h") || __has_include("engine/Actions.h")
-#if __has_include("engine/PercentageTarget.h")
-#include "engine/PercentageTarget.h"
-#else
-#include "engine/Actions.h"
-#endif
+#ifdef DUMP_TEST_HAS_PERCENTAGE
 class DumpTestBar : public engine::Node, public engine::PercentageTarget {
 public:
     void setPercentage(float p) override { m_percent = p; }
