@@ -1,7 +1,21 @@
-#include "platform/Log.h"
+#include "desktop/Host.h"
+#include "desktop/Options.h"
 
-int main()
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
 {
-    platform::log("pralinor: nothing to run yet");
-    return 0;
+    host::HostOptions options;
+    std::string error;
+    if (!host::parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "pralinor: %s\n%s", error.c_str(), host::usageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(host::usageText(), stdout);
+        return 0;
+    }
+    host::Host h(std::move(options));
+    return h.run();
 }

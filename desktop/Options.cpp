@@ -1,0 +1,242 @@
+#include "desktop/Options.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool toLong(const std::string& s, long& out)
+{
+    if (s.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool toDouble(const std::string& s, double& out)
+{
+    if (s.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool toSize(const std::string& s, engine::Size& out)
+{
+    size_t x = s.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    long w, h;
+    if (!toLong(s.substr(0, x), w) || !toLong(s.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    out = engine::Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
+
+} // namespace
+
+const char* usageText()
+{
+    return "usage: pralinor [options]\n"
+           "  --headless            no window; frames as fast as possible\n"
+           "  --frames N            run N frames\n"
+           "  --seconds S           run S simulated seconds (headless default: 10)\n"
+           "  --assets DIR          asset root (default: the repository's assets/)\n"
+           "  --store FILE          player store (default: $XDG_DATA_HOME/pralinor/store.db)\n"
+           "  --clock \"YYYY-MM-DD HH:MM:SS\"  wall clock at start (local time)\n"
+           "  --java FILE           Java side config (JSON)\n"
+           "  --script FILE         commands to run (see docs/host.md)\n"
+           "  --log FILE            also write the log to FILE\n"
+           "  --size WxH            screen size in pixels (default 1080x1920)\n"
+           "  --dump FILE           write the scene dump at the end\n"
+           "  --help                this text\n";
+}
+
+bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::string& error)
+{
+    HostOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto flag = [&](bool& target) {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        auto take = [&]() {
+            if (inlineValue) {
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto bad = [&](const char* what) {
+            error = arg + ": " + what + ", got '" + value + "'";
+            return false;
+        };
+        if (arg == "--headless") {
+            if (!flag(o.headless)) {
+                return false;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            if (!flag(o.help)) {
+                return false;
+            }
+        } else if (arg == "--frames") {
+            long n;
+            if (!take()) {
+                return false;
+            }
+            if (!toLong(value, n) || n < 0) {
+                return bad("expected a frame count >= 0");
+            }
+            o.frames = n;
+        } else if (arg == "--seconds") {
+            double s;
+            if (!take()) {
+                return false;
+            }
+            if (!toDouble(value, s) || s < 0) {
+                return bad("expected seconds >= 0");
+            }
+            o.seconds = s;
+        } else if (arg == "--clock") {
+            time_t t;
+            if (!take()) {
+                return false;
+            }
+            if (!platform::Clock::parse(value, t)) {
+                return bad("expected \"YYYY-MM-DD HH:MM:SS\"");
+            }
+            o.clock = t;
+        } else if (arg == "--size") {
+            if (!take()) {
+                return false;
+            }
+            if (!toSize(value, o.size)) {
+                return bad("expected WIDTHxHEIGHT in pixels (1 to 16384)");
+            }
+        } else if (arg == "--assets" || arg == "--store" || arg == "--java" || arg == "--script" || arg == "--log" ||
+                   arg == "--dump") {
+            if (!take()) {
+                return false;
+            }
+            if (value.empty()) {
+                return bad("expected a path");
+            }
+            std::string& target = arg == "--assets" ? o.assets
+                                  : arg == "--store" ? o.store
+                                  : arg == "--java"  ? o.java
+                                  : arg == "--script" ? o.script
+                                  : arg == "--log"   ? o.log
+                                                     : o.dump;
+            target = value;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    out = std::move(o);
+    return true;
+}
+
+bool isReadableDirectory(const std::string& dir)
+{
+    std::error_code ec;
+    return !dir.empty() && fs::is_directory(dir, ec) && access(dir.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string defaultAssetRoot()
+{
+#ifdef PRALINOR_ASSETS_DIR
+    if (isReadableDirectory(PRALINOR_ASSETS_DIR)) {
+        return PRALINOR_ASSETS_DIR;
+    }
+#endif
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        for (int up = 0; up < 4 && !dir.empty(); ++up) {
+            if (isReadableDirectory((dir / "assets").string())) {
+                return (dir / "assets").string();
+            }
+            if (dir == dir.parent_path()) {
+                break;
+            }
+            dir = dir.parent_path();
+        }
+    }
+#ifdef PRALINOR_ASSETS_DIR
+    return PRALINOR_ASSETS_DIR; // missing: the caller says so
+#else
+    return "assets";
+#endif
+}
+
+std::string defaultStorePath()
+{
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        platform::log("host: neither XDG_DATA_HOME nor HOME is set, the store stays in memory");
+        return ":memory:";
+    }
+    fs::path dir = base / "pralinor";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        platform::log("host: cannot create %s (%s), the store stays in memory", dir.c_str(), ec.message().c_str());
+        return ":memory:";
+    }
+    return (dir / "store.db").string();
+}
+
+} // namespace host

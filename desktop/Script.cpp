@@ -1,0 +1,235 @@
+#include "desktop/Script.h"
+
+#include "platform/Clock.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace host {
+namespace {
+
+// Words of a line; "quoted text" is one word; '#' outside quotes ends the line.
+bool split(const std::string& line, std::vector<std::string>& words, std::string& error)
+{
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                error = "unclosed quote";
+                return false;
+            }
+            words.push_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            size_t end = line.find_first_of(" \t\r#\"", i);
+            if (end == std::string::npos) {
+                end = line.size();
+            }
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return true;
+}
+
+bool number(const std::string& s, double& out)
+{
+    if (s.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool integer(const std::string& s, int& out)
+{
+    if (s.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+struct Syntax {
+    const char* word;
+    ScriptCommand::Kind kind;
+    int minArgs;
+    int maxArgs;
+    const char* usage;
+};
+
+const Syntax kSyntax[] = {
+    {"at", ScriptCommand::AT, 1, 1, "at SECONDS"},
+    {"wait", ScriptCommand::WAIT, 1, 1, "wait SECONDS"},
+    {"tap", ScriptCommand::TAP, 2, 2, "tap X Y"},
+    {"drag", ScriptCommand::DRAG, 4, 5, "drag X1 Y1 X2 Y2 [STEPS]"},
+    {"press", ScriptCommand::PRESS, 2, 2, "press X Y"},
+    {"move", ScriptCommand::MOVE, 2, 2, "move X Y"},
+    {"release", ScriptCommand::RELEASE, 2, 2, "release X Y"},
+    {"back", ScriptCommand::BACK, 0, 0, "back"},
+    {"background", ScriptCommand::BACKGROUND, 0, 0, "background"},
+    {"foreground", ScriptCommand::FOREGROUND, 0, 0, "foreground"},
+    {"clock", ScriptCommand::CLOCK_SET, 1, 1, "clock \"YYYY-MM-DD HH:MM:SS\" | clock +SECONDS"},
+    {"video", ScriptCommand::VIDEO, 1, 1, "video RESULT"},
+    {"switch", ScriptCommand::SWITCH, 2, 2, "switch NAME VALUE"},
+    {"dump", ScriptCommand::DUMP, 1, 1, "dump FILE"},
+    {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
+    {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
+};
+
+// Fills cmd from the words after the command word; returns what is wrong, or "".
+std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<std::string>& args)
+{
+    auto points = [&](size_t n) -> bool {
+        double v[4];
+        for (size_t i = 0; i < n; ++i) {
+            if (!number(args[i], v[i])) {
+                return false;
+            }
+        }
+        cmd.a = engine::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+        if (n == 4) {
+            cmd.b = engine::Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
+        }
+        return true;
+    };
+    switch (syn.kind) {
+    case ScriptCommand::AT:
+    case ScriptCommand::WAIT:
+        if (!number(args[0], cmd.seconds) || cmd.seconds < 0) {
+            return "expected seconds >= 0, got '" + args[0] + "'";
+        }
+        return "";
+    case ScriptCommand::TAP:
+    case ScriptCommand::PRESS:
+    case ScriptCommand::MOVE:
+    case ScriptCommand::RELEASE:
+        return points(2) ? "" : "expected two numbers";
+    case ScriptCommand::DRAG:
+        if (!points(4)) {
+            return "expected four numbers";
+        }
+        cmd.steps = 10;
+        if (args.size() == 5 && (!integer(args[4], cmd.steps) || cmd.steps < 1 || cmd.steps > 100000)) {
+            return "expected a step count from 1, got '" + args[4] + "'";
+        }
+        return "";
+    case ScriptCommand::CLOCK_SET:
+        if (!args[0].empty() && args[0][0] == '+') {
+            cmd.kind = ScriptCommand::CLOCK_ADVANCE;
+            if (!number(args[0].substr(1), cmd.seconds) || cmd.seconds < 0) {
+                return "expected +SECONDS, got '" + args[0] + "'";
+            }
+            return "";
+        }
+        if (!platform::Clock::parse(args[0], cmd.time)) {
+            return "expected \"YYYY-MM-DD HH:MM:SS\", got '" + args[0] + "'";
+        }
+        return "";
+    case ScriptCommand::VIDEO:
+        return integer(args[0], cmd.value) ? "" : "expected an integer result, got '" + args[0] + "'";
+    case ScriptCommand::SWITCH:
+        cmd.text = args[0];
+        return integer(args[1], cmd.value) ? "" : "expected an integer value, got '" + args[1] + "'";
+    case ScriptCommand::DUMP:
+    case ScriptCommand::SCREENSHOT:
+        cmd.text = args[0];
+        return args[0].empty() ? "expected a file name" : "";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+bool Script::hasQuit() const
+{
+    for (const ScriptCommand& c : commands) {
+        if (c.kind == ScriptCommand::QUIT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseScript(const std::string& text, const std::string& fileName, Script& out, std::string& error)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    Script script;
+    while (std::getline(in, line)) {
+        ++number;
+        auto fail = [&](const std::string& what) {
+            error = fileName + ":" + std::to_string(number) + ": " + what;
+            return false;
+        };
+        std::vector<std::string> words;
+        std::string why;
+        if (!split(line, words, why)) {
+            return fail(why);
+        }
+        if (words.empty()) {
+            continue;
+        }
+        const Syntax* syn = nullptr;
+        for (const Syntax& s : kSyntax) {
+            if (words[0] == s.word) {
+                syn = &s;
+            }
+        }
+        if (!syn) {
+            return fail("unknown command '" + words[0] + "'");
+        }
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        if (static_cast<int>(args.size()) < syn->minArgs || static_cast<int>(args.size()) > syn->maxArgs) {
+            return fail(std::string("usage: ") + syn->usage);
+        }
+        ScriptCommand cmd;
+        cmd.kind = syn->kind;
+        cmd.line = number;
+        std::string wrong = parseArgs(cmd, *syn, args);
+        if (!wrong.empty()) {
+            return fail(words[0] + ": " + wrong);
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool loadScript(const std::string& path, Script& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScript(text.str(), path, out, error);
+}
+
+} // namespace host

@@ -1,0 +1,45 @@
+#pragma once
+// Host scripts: one command per line, '#' starts a comment.
+//   at SECONDS               wait until that simulated time
+//   wait SECONDS             let that much simulated time pass
+//   tap X Y                  touch down and up at a design point, one frame apart
+//   drag X1 Y1 X2 Y2 [STEPS] down, STEPS moves (default 10), up
+//   press X Y | move X Y | release X Y
+//   back                     the back key, pressed and released
+//   background | foreground
+//   clock "YYYY-MM-DD HH:MM:SS" | clock +SECONDS
+//   video RESULT             the reward video's answer
+//   switch NAME VALUE        a remote switch's answer
+//   dump FILE | screenshot FILE
+//   quit
+#include "engine/Types.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ScriptCommand {
+    enum Kind { AT, WAIT, TAP, DRAG, PRESS, MOVE, RELEASE, BACK, BACKGROUND, FOREGROUND,
+                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, QUIT };
+    Kind kind = QUIT;
+    int line = 0;
+    double seconds = 0;  // at, wait, clock +S
+    engine::Vec2 a, b;   // points
+    int steps = 0;       // drag
+    time_t time = 0;     // clock "..."
+    std::string text;    // file, switch name
+    int value = 0;       // video result, switch value
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+    bool hasQuit() const;
+};
+
+// False with error = "FILE:LINE: what is wrong" on the first bad line.
+bool parseScript(const std::string& text, const std::string& fileName, Script& out, std::string& error);
+bool loadScript(const std::string& path, Script& out, std::string& error);
+
+} // namespace host

@@ -1,0 +1,11 @@
+#pragma once
+// Lets game code end the app: the Java side's "end the app" and the host's own
+// quit both come down to a request the host's frame loop checks after each
+// frame, so the run ends cleanly (application deleted, store saved).
+namespace platform {
+
+void requestQuit();
+bool quitRequested();
+void resetQuit();
+
+} // namespace platform

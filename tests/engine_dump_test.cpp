@@ -1,0 +1,198 @@
+#include "engine/SceneDump.h"
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "platform/Log.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#if __has_include("engine/PercentageTarget.h")
+#include "engine/PercentageTarget.h"
+#define DUMP_TEST_HAS_PERCENTAGE 1
+#elif __has_include("engine/Actions.h")
+#include "engine/Actions.h"
+#define DUMP_TEST_HAS_PERCENTAGE 1
+#endif
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+// A game-side class at global scope: the dump names it as the game calls it.
+class DumpTestScreen : public engine::Layer {
+public:
+    static DumpTestScreen* create() { return engine::createWithInit<DumpTestScreen>(); }
+};
+
+namespace {
+
+using nlohmann::json;
+
+// An action that never ends, to be counted.
+class Forever : public engine::Action {
+public:
+    static Forever* create()
+    {
+        auto* a = new Forever();
+        a->autorelease();
+        return a;
+    }
+    bool isDone() const override { return false; }
+    void step(float) override {}
+};
+
+class DumpTest : public EngineTest {};
+
+void expectPoint(const json& j, float x, float y)
+{
+    ASSERT_TRUE(j.is_array());
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_NEAR(j[0].get<double>(), x, 1e-3);
+    EXPECT_NEAR(j[1].get<double>(), y, 1e-3);
+}
+
+TEST_F(DumpTest, WorldPositionOfNestedScaledAndRotatedNodes)
+{
+    auto* outer = engine::Node::create();
+    outer->setPosition(100, 200);
+    outer->setScale(2);
+    scene->addChild(outer, 3, "outer");
+    auto* inner = engine::Node::create();
+    inner->setContentSize(engine::Size(40, 20));
+    inner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    inner->setPosition(10, 20);
+    inner->setScale(0.5f, 1.5f);
+    outer->addChild(inner, -1, "inner");
+    auto* turned = engine::Node::create();
+    turned->setRotation(90); // clockwise: local +x points down
+    turned->setPosition(300, 300);
+    scene->addChild(turned, 0, "turned");
+    auto* leaf = engine::Node::create();
+    leaf->setPosition(10, 0);
+    turned->addChild(leaf);
+
+    json d = engine::dumpScene(scene);
+    EXPECT_EQ(d["kind"], "Scene");
+    EXPECT_EQ(d["class"], "engine::Scene");
+    ASSERT_EQ(d["children"].size(), 2u);
+    // Draw order: z 0 before z 3.
+    const json& t = d["children"][0];
+    const json& o = d["children"][1];
+    EXPECT_EQ(t["name"], "turned");
+    EXPECT_EQ(o["name"], "outer");
+    EXPECT_EQ(o["z"], 3);
+    expectPoint(o["world"], 100, 200);
+    const json& i = o["children"][0];
+    EXPECT_EQ(i["z"], -1);
+    // The anchor sits at the node's position in the parent, scaled by the parent.
+    expectPoint(i["world"], 120, 240);
+    expectPoint(i["size"], 40, 20);
+    expectPoint(i["scale"], 0.5f, 1.5f);
+    EXPECT_EQ(t["rotation"], 90.0);
+    expectPoint(t["children"][0]["world"], 300, 290);
+}
+
+TEST_F(DumpTest, LabelTextSpritePictureAndCommonFields)
+{
+    auto* screen = DumpTestScreen::create();
+    scene->addChild(screen);
+    auto* label = engine::Label::createWithTTF("Level 12", "fonts/main.ttf", 30);
+    label->setTag(7);
+    label->setOpacity(128);
+    screen->addChild(label);
+    auto* texture = engine::Texture2D::createPlaceholder("box/1.png", engine::Size(50, 60), engine::PictureHint{});
+    auto* sprite = engine::Sprite::createWithTexture(texture);
+    sprite->setVisible(false);
+    screen->addChild(sprite);
+    auto* frame = engine::SpriteFrame::create("gem_red.png", texture, engine::Rect(0, 0, 20, 20));
+    screen->addChild(engine::Sprite::createWithSpriteFrame(frame));
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, sprite);
+    sprite->runAction(Forever::create());
+    step();
+
+    json s = engine::dumpScene(scene)["children"][0];
+    EXPECT_EQ(s["class"], "DumpTestScreen");
+    EXPECT_EQ(s["kind"], "Layer");
+    EXPECT_FALSE(s.contains("text"));
+    EXPECT_FALSE(s.contains("picture"));
+    const json& l = s["children"][0];
+    EXPECT_EQ(l["kind"], "Label");
+    EXPECT_EQ(l["text"], "Level 12");
+    EXPECT_EQ(l["tag"], 7);
+    EXPECT_EQ(l["opacity"], 128);
+    EXPECT_EQ(l["listeners"], false);
+    EXPECT_EQ(l["actions"], 0);
+    const json& sp = s["children"][1];
+    EXPECT_EQ(sp["class"], "engine::Sprite");
+    EXPECT_EQ(sp["picture"], "box/1.png");
+    expectPoint(sp["size"], 50, 60);
+    EXPECT_EQ(sp["visible"], false);
+    EXPECT_EQ(sp["listeners"], true);
+    EXPECT_EQ(sp["actions"], 1);
+    EXPECT_EQ(s["children"][2]["picture"], "gem_red.png");
+    EXPECT_EQ(engine::dumpScene(nullptr), nullptr);
+}
+
+TEST_F(DumpTest, ExtensionsAddFieldsUntilRemoved)
+{
+    scene->addChild(engine::Label::createWithTTF("Play", "fonts/main.ttf", 20));
+    int id = engine::registerDumpExtension([](const engine::Node* n, json& j) {
+        if (auto* label = dynamic_cast<const engine::Label*>(n)) {
+            j["fontSize"] = label->getFontSize();
+        }
+    });
+    json d = engine::dumpScene(scene);
+    EXPECT_FALSE(d.contains("fontSize"));
+    EXPECT_EQ(d["children"][0]["fontSize"], 20.0);
+    ASSERT_FALSE(d["children"][0]["children"].is_null()); // children still come after extensions
+    engine::unregisterDumpExtension(id);
+    EXPECT_FALSE(engine::dumpScene(scene)["children"][0].contains("fontSize"));
+}
+
+TEST_F(DumpTest, FileDumpSurvivesBadTextAndReportsUnwritablePaths)
+{
+    // Text that is not valid UTF-8 must not make the dump throw.
+    scene->addChild(engine::Label::createWithTTF("ok\xff\xfe", "fonts/main.ttf", 20));
+    std::string path = std::string(PRALINOR_BINARY_DIR) + "/engine_dump_test.json";
+    ASSERT_TRUE(engine::dumpSceneToFile(scene, path));
+    std::ifstream in(path);
+    json back = json::parse(in);
+    EXPECT_EQ(back["kind"], "Scene");
+    EXPECT_EQ(back["children"][0]["text"].get<std::string>().substr(0, 2), "ok");
+    std::remove(path.c_str());
+
+    platform::LogCapture cap;
+    EXPECT_FALSE(engine::dumpSceneToFile(scene, "/nonexistent-dir/x/dump.json"));
+    EXPECT_TRUE(cap.contains("/nonexistent-dir/x/dump.json"));
+}
+
+#ifdef DUMP_TEST_HAS_PERCENTAGE
+class DumpTestBar : public engine::Node, public engine::PercentageTarget {
+public:
+    void setPercentage(float p) override { m_percent = p; }
+    float getPercentage() const override { return m_percent; }
+
+private:
+    float m_percent = 0;
+};
+
+TEST_F(DumpTest, ProgressNodesShowTheirPercentage)
+{
+    auto* bar = engine::createWithInit<DumpTestBar>();
+    bar->setPercentage(37.5f);
+    scene->addChild(bar);
+    json d = engine::dumpScene(scene);
+    EXPECT_FALSE(d.contains("percentage"));
+    EXPECT_EQ(d["children"][0]["percentage"], 37.5);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,208 @@
+// The desktop host, run as a program: options, exit codes, scripts, dumps.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Result {
+    int code = -1;
+    std::string output; // stdout and stderr
+};
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+class HostCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(PRALINOR_BINARY_DIR) / "host_cli_test" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+    }
+
+    // Runs the host with a private asset root and store unless the arguments name their own.
+    Result run(std::vector<std::string> args, bool defaults = true) const
+    {
+        std::string cmd = quote(PRALINOR_HOST);
+        if (defaults) {
+            cmd += " --assets " + quote((dir / "assets").string()) + " --store " + quote((dir / "store.db").string());
+        }
+        for (const std::string& a : args) {
+            cmd += " " + quote(a);
+        }
+        cmd += " 2>&1";
+        Result r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) {
+            return r;
+        }
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+            r.output.append(buf, n);
+        }
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+
+    std::string file(const std::string& name, const std::string& text) const
+    {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    static json readJson(const std::string& p)
+    {
+        std::ifstream in(p);
+        return json::parse(in, nullptr, false);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(HostCli, BadOptionsExitWithTwoAndSayWhy)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--headless", "--frames", "ten"}, "--frames: expected a frame count"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds=-1"}, "--seconds: expected seconds >= 0"},
+        {{"--size", "1080"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "0x100"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--clock", "2023-02-30 10:00:00"}, "--clock: expected \"YYYY-MM-DD HH:MM:SS\""},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read script /nonexistent/script.txt"},
+        {{"--headless", "--java", "/nonexistent/java.json"}, "cannot read the Java side config"},
+        {{"--headless", "--log", "/nonexistent/dir/log.txt"}, "cannot write the log file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    EXPECT_NE(run({"--bogus"}).output.find("usage: pralinor"), std::string::npos);
+}
+
+TEST_F(HostCli, UnreadableAssetRootExitsWithTwo)
+{
+    std::string notADir = file("plain.txt", "x");
+    for (const std::string& root : {path("missing"), notADir}) {
+        SCOPED_TRACE(root);
+        Result r = run({"--headless", "--frames", "1", "--assets", root, "--store", path("s.db")}, false);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find("the asset root " + root + " is not a readable directory"), std::string::npos)
+            << r.output;
+    }
+}
+
+TEST_F(HostCli, EmptySceneRunsTenSecondsAndDumpsASceneRoot)
+{
+    std::string log = path("host.log");
+    Result r = run({"--headless", "--seconds", "10", "--dump", path("out.json"), "--log", log});
+    ASSERT_EQ(r.code, 0) << r.output;
+    json d = readJson(path("out.json"));
+    ASSERT_FALSE(d.is_discarded());
+    EXPECT_EQ(d["kind"], "Scene");
+    EXPECT_TRUE(d["children"].is_array());
+    // Without a game the view is the screen: the scene fills the --size default.
+    EXPECT_EQ(d["size"], json::array({1080.0, 1920.0}));
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("10.000 simulated seconds"), std::string::npos) << text;
+
+    // Neither --frames nor --seconds: ten seconds headless.
+    r = run({"--headless"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("10.000 simulated seconds"), std::string::npos) << r.output;
+    r = run({"--headless", "--frames", "7", "--size", "720x1280", "--dump", path("small.json")});
+    EXPECT_NE(r.output.find("ended after 7 frames"), std::string::npos) << r.output;
+    EXPECT_EQ(readJson(path("small.json"))["size"], json::array({720.0, 1280.0}));
+}
+
+TEST_F(HostCli, ScriptPlaysInputAndQuitsEarly)
+{
+    std::string script = file("play.txt",
+                              "# input of every kind, then a dump and quit\n"
+                              "at 0.5\n"
+                              "tap 100 200\n"
+                              "drag 10 10 300 300 4   # six frames\n"
+                              "press 5 5\nmove 6 6\nrelease 7 7\n"
+                              "back\n"
+                              "background\nwait 1\nforeground\n"
+                              "clock \"2024-03-01 08:00:00\"\nclock +3600\n"
+                              "video 1\nswitch incentive_ad 0\n"
+                              "screenshot shot.png\n"
+                              "dump " + path("mid.json") + "\n"
+                              "quit\n"
+                              "wait 100\n");
+    Result r = run({"--headless", "--script", script});
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_FALSE(readJson(path("mid.json")).is_discarded());
+    EXPECT_NE(r.output.find("screenshot shot.png skipped: no window"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("clock set to 2024-03-01 08:00:00"), std::string::npos) << r.output;
+    // At the engine's default 60 frames a second: 0.5 s, then 2 + 6 + 3 + 1
+    // input frames, one second in the background (counted too), then quit.
+    EXPECT_NE(r.output.find("ended after 102 frames, 1.700 simulated seconds"), std::string::npos) << r.output;
+
+    // A script without quit runs to its end, past the default ten seconds.
+    r = run({"--headless", "--script", file("long.txt", "at 12\n")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("12.000 simulated seconds"), std::string::npos) << r.output;
+    // An explicit limit cuts it short.
+    r = run({"--headless", "--seconds", "1", "--script", file("cut.txt", "at 12\nquit\n")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("1.000 simulated seconds"), std::string::npos) << r.output;
+}
+
+TEST_F(HostCli, BadScriptLineExitsWithTwoNamingTheLine)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tap 1", "usage: tap X Y"},
+        {"jump 1 2", "unknown command 'jump'"},
+        {"tap one 2", "tap: expected two numbers"},
+        {"drag 0 0 1 1 0", "drag: expected a step count"},
+        {"wait -1", "wait: expected seconds >= 0"},
+        {"clock \"2023-13-01 00:00:00\"", "clock: expected \"YYYY-MM-DD HH:MM:SS\""},
+        {"clock +soon", "clock: expected +SECONDS"},
+        {"dump \"unclosed", "unclosed quote"},
+        {"quit now", "usage: quit"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        std::string script = file("bad.txt", "# first\ntap 10 10\n\n" + line + "\nquit\n");
+        Result r = run({"--headless", "--script", script, "--dump", path("never.json")});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find("bad.txt:4: " + message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(path("never.json"))); // nothing ran
+    }
+}
+
+} // namespace
