@@ -5,13 +5,7 @@
 #include "engine/Sprite.h"
 #include "platform/Log.h"
 
-#if __has_include("engine/PercentageTarget.h")
 #include "engine/PercentageTarget.h"
-#define PRALINOR_HAS_PERCENTAGE 1
-#elif __has_include("engine/Actions.h")
-#include "engine/Actions.h"
-#define PRALINOR_HAS_PERCENTAGE 1
-#endif
 
 #include <cxxabi.h>
 
@@ -79,11 +73,9 @@ nlohmann::json dumpNode(const Node* node, const std::vector<DumpExtension>& ext)
     if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
         j["picture"] = sprite->getPictureName();
     }
-#ifdef PRALINOR_HAS_PERCENTAGE
     if (auto* progress = dynamic_cast<const PercentageTarget*>(node)) {
         j["percentage"] = tidy(progress->getPercentage());
     }
-#endif
     j["listeners"] = node->hasEventListeners();
     j["actions"] = node->getNumberOfRunningActions();
     for (const DumpExtension& e : ext) {

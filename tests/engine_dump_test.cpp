@@ -12,13 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("engine/PercentageTarget.h")
 #include "engine/PercentageTarget.h"
-#define DUMP_TEST_HAS_PERCENTAGE 1
-#elif __has_include("engine/Actions.h")
-#include "engine/Actions.h"
-#define DUMP_TEST_HAS_PERCENTAGE 1
-#endif
 
 #include <cstdio>
 #include <fstream>
@@ -174,7 +168,6 @@ TEST_F(DumpTest, FileDumpSurvivesBadTextAndReportsUnwritablePaths)
     EXPECT_TRUE(cap.contains("/nonexistent-dir/x/dump.json"));
 }
 
-#ifdef DUMP_TEST_HAS_PERCENTAGE
 class DumpTestBar : public engine::Node, public engine::PercentageTarget {
 public:
     void setPercentage(float p) override { m_percent = p; }
@@ -193,6 +186,5 @@ TEST_F(DumpTest, ProgressNodesShowTheirPercentage)
     EXPECT_FALSE(d.contains("percentage"));
     EXPECT_EQ(d["children"][0]["percentage"], 37.5);
 }
-#endif
 
 } // namespace
