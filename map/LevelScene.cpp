@@ -1,0 +1,41 @@
+#include "map/LevelScene.h"
+
+int LevelScene::curLevel = 1;
+LevelScene* LevelScene::myLevelScene = nullptr;
+bool LevelScene::popLayer = false;
+bool LevelScene::rewarding = false;
+bool LevelScene::gameLose = false;
+bool LevelScene::tryPopDaily = false;
+bool LevelScene::tryPopSpin = false;
+bool LevelScene::unlockNew = false;
+bool LevelScene::popPuzzle = false;
+bool LevelScene::playNext = false;
+bool LevelScene::videoToos = false;
+bool LevelScene::gameExit = false;
+int LevelScene::newPiecesIndex = -1;
+int LevelScene::freeBoots = 0;
+bool LevelScene::g_bringBoots[3] = {false, false, false};
+int LevelScene::gameMode = 0;
+
+engine::Scene* LevelScene::createScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(LevelScene::create());
+    return scene;
+}
+
+bool LevelScene::init()
+{
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    myLevelScene = this;
+    return true;
+}
+
+LevelScene::~LevelScene()
+{
+    if (myLevelScene == this) {
+        myLevelScene = nullptr;
+    }
+}
