@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -27,7 +29,7 @@ class ArmatureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::path(::testing::TempDir()) / "armature_assets";
+        root = makeTempDir("armature_assets");
         std::filesystem::create_directories(root / "ani/boom");
         std::ofstream(root / "ani/boom/boom.ExportJson") << BOOM_EXPORT;
         AnimationAssets::setRoot(root.string());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,7 +30,7 @@ protected:
         FontMetrics::setPathResolver({});
         FontMetrics::setAssetRoot("");
         FontMetrics::clearCache();
-        dir = fs::path(PRALINOR_BINARY_DIR) / "label_test_assets";
+        dir = makeTempDir("label_test_assets");
         fs::remove_all(dir);
         fs::create_directories(dir / "fonts");
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,7 +61,7 @@ protected:
     void SetUp() override
     {
         Director::getInstance()->reset();
-        root = std::filesystem::path(PRALINOR_BINARY_DIR) / "engine_layout_test_assets";
+        root = makeTempDir("engine_layout_test_assets");
         std::filesystem::create_directories(root / "csb");
         write("csb/win_layer.csb", kWinLayer);
         write("csb/broken.csb", R"({"root": {"kind": "Node", "children": [)");

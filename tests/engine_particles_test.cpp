@@ -5,6 +5,8 @@
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <zlib.h>
 
 #include <cstdlib>
@@ -113,7 +115,7 @@ class ParticlesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::path(::testing::TempDir()) / "particle_assets";
+        root = makeTempDir("particle_assets");
         std::filesystem::create_directories(root / "lizi");
         AnimationAssets::setRoot(root.string());
         Director::getInstance()->reset();

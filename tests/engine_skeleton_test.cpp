@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -50,7 +52,7 @@ class SkeletonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::path(::testing::TempDir()) / "skeleton_assets";
+        root = makeTempDir("skeleton_assets");
         std::filesystem::create_directories(root / "ani/fx");
         std::ofstream(root / "ani/fx/skeleton.json") << SKELETON_JSON;
         std::ofstream(root / "ani/fx/skeleton.atlas") << ATLAS;

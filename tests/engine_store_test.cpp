@@ -3,6 +3,9 @@
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <signal.h>
@@ -311,9 +314,15 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
     int lastGeneration = 0;
     int killedInsideTransaction = 0;
     for (int round = 0; round < kKills; ++round) {
+        // The child reports each flush through a pipe, so every round gets at least one
+        // flush through however loaded the machine is.
+        int flushed[2];
+        ASSERT_EQ(pipe(flushed), 0);
+        ASSERT_EQ(fcntl(flushed[1], F_SETFL, O_NONBLOCK), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(flushed[0]);
             platform::setLogQuiet(true);
             PlayerStore& s = PlayerStore::getInstance();
             s.open(file);
@@ -325,8 +334,13 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
                 if (!s.flush()) {
                     _exit(3);
                 }
+                [[maybe_unused]] ssize_t w = write(flushed[1], "f", 1);
             }
         }
+        close(flushed[1]);
+        char first = 0;
+        ASSERT_EQ(read(flushed[0], &first, 1), 1);
+        close(flushed[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
@@ -351,7 +365,7 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
         store().close();
     }
     EXPECT_FALSE(fs::exists(file + ".damaged-1"));
-    EXPECT_GT(lastGeneration, kKills); // the child really got flushes through
+    EXPECT_GE(lastGeneration, kKills); // the child really got flushes through
     EXPECT_GT(killedInsideTransaction, 0); // and some kills did land mid-flush
 }
 

@@ -1,5 +1,7 @@
 // The desktop host, run as a program: options, exit codes, scripts, dumps.
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -33,8 +35,7 @@ class HostCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::path(PRALINOR_BINARY_DIR) / "host_cli_test" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = makeTempDir(std::string("host_cli_test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "assets");
     }
