@@ -68,6 +68,9 @@ public:
     std::thread::id answerThread;
 };
 
+// A screen whose handlers are inherited.
+class Popup : public Screen {};
+
 class SdkFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -328,7 +331,7 @@ TEST_F(SdkFacadeTest, PlaceTextsInTableOrder)
 TEST_F(SdkFacadeTest, SwitchAnswersGoToTheLastRegistrationAndTheSlotStays)
 {
     engine::RefPtr<Screen> first(new Screen);
-    engine::RefPtr<Screen> second(new Screen);
+    engine::RefPtr<Popup> second(new Popup);
     first->release();
     second->release();
     SDKUtil::isOpen(first.get(), &Screen::switchWork, "incentive_ad");
