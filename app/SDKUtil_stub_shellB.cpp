@@ -3,8 +3,10 @@
 
 #include "platform/Log.h"
 
+// Logs the same text the real facade logs before it calls Java.
 void SDKUtil::UMSaveProps(const char* propsId, int propsLeft, const char* reason, const char* extra)
 {
-    platform::log("UMSaveProps %s %d %s %s", propsId ? propsId : "", propsLeft, reason ? reason : "",
-                  extra ? extra : "");
+    (void)reason;
+    (void)extra;
+    platform::log("[{\"propsId\":\"%s\",\"propsLeft\":%d}]", propsId ? propsId : "", propsLeft);
 }
