@@ -4,8 +4,11 @@
 // this header and SDKUtil_stub_shellB.cpp; delete both when it lands.
 #include "engine/Ref.h"
 
+#include <string>
+
 class SDKUtil : public engine::Ref {
 public:
     // Reports an item's new balance to analytics.
-    static void UMSaveProps(const char* propsId, int propsLeft, const char* reason, const char* extra);
+    static void UMSaveProps(const std::string& propsId, int propsLeft, const std::string& reason,
+        const std::string& extra);
 };

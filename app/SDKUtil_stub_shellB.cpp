@@ -4,9 +4,10 @@
 #include "platform/Log.h"
 
 // Logs the same text the real facade logs before it calls Java.
-void SDKUtil::UMSaveProps(const char* propsId, int propsLeft, const char* reason, const char* extra)
+void SDKUtil::UMSaveProps(const std::string& propsId, int propsLeft, const std::string& reason,
+    const std::string& extra)
 {
     (void)reason;
     (void)extra;
-    platform::log("[{\"propsId\":\"%s\",\"propsLeft\":%d}]", propsId ? propsId : "", propsLeft);
+    platform::log("[{\"propsId\":\"%s\",\"propsLeft\":%d}]", propsId.c_str(), propsLeft);
 }
