@@ -10,15 +10,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("app/TargetUtils.h")
 #include "app/TargetUtils.h"
-#else
-// Until the level catalogue lands: the (target code, amount) pair it defines.
-struct CollectTarget {
-    int type;
-    int count;
-};
-#endif
 
 class MyUtils {
 public:
