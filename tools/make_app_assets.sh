@@ -1,7 +1,9 @@
 #!/bin/sh
 # Writes the start-up screens' part of the demo asset pack: the eleven shared
 # atlases (frame lists whose pages are manifest placeholders), the 29 armature
-# stand-ins, the 16 skeleton stand-ins, and their picture-manifest entries.
+# stand-ins, the loading and title pictures, and their picture-manifest
+# entries. (The skeletons, the particle file and the cover layouts come from
+# tools/make_shell_assets.sh.)
 #
 # Run from the repository root: tools/make_app_assets.sh [ASSET_DIR]
 # The manifest is merged, not replaced: entries other screens put in
@@ -98,43 +100,6 @@ JSON
 PLIST
 done
 
-# name:folder:file stem
-skeletons="video_boost:video_boost:skeleton fang:fang:fang baoshihua:baoshihua:baoshihua jichuxiao:jichuxiao:skeleton
-tool1:tool1:skeleton tool3:tool3:skeleton lihe1:lihe1:lihe1 lihe2:lihe2:lihe2 lihe3:lihe3:lihe3 kala:kala:skeleton
-cage:cage:skeleton boom:boom_zhadan:skeleton dedaojuguang:dedaojuguang:dedaojuguang color:qiu:skeleton
-paopaodiban:paopaodiban:skeleton yunzhongzi:yunzhongzi:skeleton"
-
-for spec in $skeletons; do
-    name=${spec%%:*}; rest=${spec#*:}; dir=${rest%%:*}; stem=${rest#*:}
-    d="$root/ani/$dir"
-    mkdir -p "$d"
-    cat >"$d/$stem.json" <<JSON
-{
-  "skeleton": {"width": 200, "height": 200},
-  "bones": [{"name": "root"}],
-  "animations": {
-    "animation": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1.0, "angle": 0}]}}},
-    "idle": {"bones": {"root": {"scale": [{"time": 0}, {"time": 2.0}]}}}
-  }
-}
-JSON
-    cat >"$d/$stem.atlas" <<ATLAS
-
-$stem.png
-size: 256,256
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-$name
-  rotate: false
-  xy: 0, 0
-  size: 200, 200
-  orig: 200, 200
-  offset: 0, 0
-  index: -1
-ATLAS
-done
-
 # Manifest entries of this group.
 mine=$(mktemp)
 trap 'rm -f "$mine"' EXIT
@@ -152,17 +117,12 @@ trap 'rm -f "$mine"' EXIT
     echo '"shop/zuan0.png": {"size": [64, 64], "color": "#40C0F0", "shape": "diamond"},'
     echo '"win/doubleguang.png": {"size": [120, 300], "color": "#FFFFFF80"},'
     echo '"level/playButton2.png": {"size": [300, 120], "color": "#5CC05C", "shape": "round", "mark": "play"},'
-    echo '"lizi/*.png": {"size": [32, 32], "color": "#FFF0A0", "shape": "circle"},'
     for a in $atlases; do
         echo "\"plist/$a.png\": {\"size\": [1024, 1024], \"color\": \"$(colour_of "$a")\"},"
     done
-    for n in $armatures; do
-        echo "\"ani/$n/${n}0.png\": {\"size\": [200, 200], \"color\": \"#E0A0F0\", \"shape\": \"circle\"},"
-    done
     sep=""
-    for spec in $skeletons; do
-        rest=${spec#*:}; dir=${rest%%:*}; stem=${rest#*:}
-        printf '%s"ani/%s/%s.png": {"size": [256, 256], "color": "#A0E0F0", "shape": "round"}' "$sep" "$dir" "$stem"
+    for n in $armatures; do
+        printf '%s"ani/%s/%s0.png": {"size": [200, 200], "color": "#E0A0F0", "shape": "circle"}' "$sep" "$n" "$n"
         sep=",
 "
     done
