@@ -87,34 +87,39 @@ public:
 
     // ---- answers by registration ----
     // Remote switch `name`; callback(name, value) later, value 1 meaning on.
-    template <class T>
-    static void isOpen(T* target, bool (T::*callback)(const std::string& name, int value), const std::string& name)
+    // (U is T or a base of T, so a handler inherited from a base class can be passed.)
+    template <class T, class U>
+    static void isOpen(T* target, bool (U::*callback)(const std::string& name, int value), const std::string& name)
     {
         static_assert(std::is_base_of_v<engine::Ref, T>, "switch targets are engine objects");
+        static_assert(std::is_base_of_v<U, T>, "the handler must be the target's");
         setSwitchSlot(target, [target, callback](const std::string& n, int v) { return (target->*callback)(n, v); });
         askSwitch(name);
     }
     // The store page; callback() once Java has opened it.
-    template <class T>
-    static void gotoRate(T* target, void (T::*callback)())
+    template <class T, class U>
+    static void gotoRate(T* target, void (U::*callback)())
     {
         static_assert(std::is_base_of_v<engine::Ref, T>, "rate targets are engine objects");
+        static_assert(std::is_base_of_v<U, T>, "the handler must be the target's");
         setRateSlot(target, [target, callback] { (target->*callback)(); });
         askRate();
     }
     // The native icon ad's local picture path; callback(path) once.
-    template <class T>
-    static void getNativeIconAdUrl(T* target, void (T::*callback)(const std::string&))
+    template <class T, class U>
+    static void getNativeIconAdUrl(T* target, void (U::*callback)(const std::string&))
     {
         static_assert(std::is_base_of_v<engine::Ref, T>, "text targets are engine objects");
+        static_assert(std::is_base_of_v<U, T>, "the handler must be the target's");
         setTextSlot(target, [target, callback](const std::string& t) { (target->*callback)(t); });
         askIconUrl();
     }
     // The app's version text; callback(text) once.
-    template <class T>
-    static void getVersion(T* target, void (T::*callback)(const std::string&))
+    template <class T, class U>
+    static void getVersion(T* target, void (U::*callback)(const std::string&))
     {
         static_assert(std::is_base_of_v<engine::Ref, T>, "text targets are engine objects");
+        static_assert(std::is_base_of_v<U, T>, "the handler must be the target's");
         setTextSlot(target, [target, callback](const std::string& t) { (target->*callback)(t); });
         askVersion();
     }
