@@ -19,19 +19,25 @@ void AudioUtils::watchSceneChanges()
         return;
     }
     installed = true;
-    // The hook runs at the start of every frame; the scene replaced in the
-    // previous frame is gone by then, and the new one has run nothing yet.
-    // The new scene is made while the old one is still alive, so the two
-    // never share an address.
-    static const engine::Scene* lastScene = nullptr;
-    lastScene = engine::Director::getInstance()->getRunningScene();
-    engine::Director::getInstance()->setFrameStartHook([] {
-        const engine::Scene* now = engine::Director::getInstance()->getRunningScene();
-        if (now != lastScene) {
-            lastScene = now;
+    // The running scene is watched; when it is destroyed (replaced, or the
+    // director reset) the gate opens before the next scene enters. The frame
+    // hook moves the watch onto each new running scene.
+    static const engine::Ref* watched = nullptr;
+    engine::Ref::addDestructionHook([](engine::Ref* gone) {
+        if (gone == watched) {
+            watched = nullptr;
             isBuzy = false;
         }
     });
+    auto follow = [] {
+        engine::Scene* now = engine::Director::getInstance()->getRunningScene();
+        if (now && now != watched) {
+            watched = now;
+            engine::Ref::watchDestruction(now);
+        }
+    };
+    follow();
+    engine::Director::getInstance()->setFrameStartHook(follow);
 }
 
 void AudioUtils::init()

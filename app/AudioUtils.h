@@ -9,7 +9,7 @@ public:
     static bool music;  // music switch ("music" key, loaded at start-up)
     static bool sound;  // sound-effect switch ("sound" key)
     // Landing-sound gate of the candy pieces: at most one landing sound at a
-    // time. Cleared whenever the running scene changes, so a scene torn down
+    // time. Cleared when the running scene is destroyed, so a scene torn down
     // between set and clear cannot mute landings for the rest of the run.
     static bool isBuzy;
 
@@ -29,7 +29,7 @@ public:
     static void playSwingSound();
     static void playSound(const std::string& file);
 
-    // Makes sure the scene watch that clears isBuzy is installed (init does it).
+    // Installs the scene watch that clears isBuzy (init and every play call do).
     static void watchSceneChanges();
 
 private:

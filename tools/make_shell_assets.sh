@@ -11,7 +11,7 @@ mkdir -p "$root/csb" "$root/lizi"
 cat > "$root/csb/jump_scene.csb" <<'JSON'
 {
   "root": {
-    "kind": "Node", "name": "cover", "size": [720, 1280],
+    "kind": "Node", "name": "jump_scene", "size": [720, 1280],
     "children": [
       {"kind": "Panel", "name": "top", "size": [720, 660], "position": [0, 1280],
        "bgColorType": "solid", "bgColor": [120, 58, 140], "bgOpacity": 255,
@@ -41,7 +41,7 @@ tip() {
   cat > "$root/csb/loading_tips$1.csb" <<JSON
 {
   "root": {
-    "kind": "Node", "name": "tips", "size": [720, 400],
+    "kind": "Node", "name": "loading_tips$1", "size": [720, 400],
     "children": [
       {"kind": "Panel", "name": "card", "size": [600, 110], "position": [-660, 300],
        "bgColorType": "solid", "bgColor": [255, 246, 226], "bgOpacity": 235,
