@@ -91,7 +91,7 @@ void PropSystem::commit(const std::string& reason)
     for (int i = 0; i < 7; ++i) {
         const int now = this->*kCounters[i].field;
         if (now != m_saved[i]) {
-            SDKUtil::UMSaveProps(kCounters[i].analyticsId, now, reason.c_str(), "");
+            SDKUtil::UMSaveProps(kCounters[i].analyticsId, now, reason, "");
         }
     }
     SaveData();
