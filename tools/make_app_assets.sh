@@ -41,8 +41,8 @@ for a in $atlases; do
         echo '	<key>frames</key>'
         echo '	<dict>'
         x=0
-        for spec in $(frames_of "$a"); do
-            name=${spec%%:*}; rest=${spec#*:}; w=${rest%%:*}; h=${rest#*:}
+        for entry in $(frames_of "$a"); do
+            name=${entry%%:*}; rest=${entry#*:}; w=${rest%%:*}; h=${rest#*:}
             echo "		<key>$name</key>"
             echo '		<dict>'
             echo "			<key>frame</key><string>{{$x,0},{$w,$h}}</string>"
@@ -132,8 +132,8 @@ trap 'rm -f "$mine"' EXIT
     for a in $atlases; do
         printf '%s"plist/%s.plist": {"texture": "plist/%s.png", "color": "%s", "frames": {' "$sep" "$a" "$a" "$(colour_of "$a")"
         fsep=""
-        for spec in $(frames_of "$a"); do
-            name=${spec%%:*}; rest=${spec#*:}; w=${rest%%:*}; h=${rest#*:}
+        for entry in $(frames_of "$a"); do
+            name=${entry%%:*}; rest=${entry#*:}; w=${rest%%:*}; h=${rest#*:}
             case "$name" in
             *_x.png) hint=', "color": "#808080", "mark": "x"' ;;
             *game_pause.png) hint=', "shape": "circle", "mark": "gear"' ;;
