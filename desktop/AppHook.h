@@ -5,3 +5,8 @@
 // with the JNIEnv of that thread. Declared weak: a host built without the game
 // finds it null and runs an empty scene.
 extern "C" void appInitHook(void* jniEnv) __attribute__((weak));
+
+// The game's end: the host calls it (when defined) instead of deleting the
+// Application itself, before it tears the engine down, so the game's shutdown
+// still finds the store and the director. The game owns its Application.
+extern "C" void appExitHook() __attribute__((weak));

@@ -163,7 +163,11 @@ void Host::shutdown()
 {
     // The application's destructor saves the player's state; the scenes go after it.
     if (m_app) {
-        delete m_app;
+        if (appExitHook) {
+            appExitHook();
+        } else {
+            delete m_app;
+        }
         m_app = nullptr;
     }
     director()->reset();

@@ -1,0 +1,265 @@
+#include "app/LoadingScene.h"
+
+#include "app/AudioUtils.h"
+#include "app/JumpScene.h"
+#include "app/ParticalPool.h"
+#include "app/SDKUtil.h"
+#include "app/SpinAnimation.h"
+#include "app/StartScene.h"
+#include "app/TimeRecorder.h"
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Armature.h"
+#include "engine/Director.h"
+#include "engine/PlayerStore.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "level/GameScene.h"
+#include "map/LevelScene.h"
+#include "platform/Log.h"
+
+const std::string imageNames[11] = {
+    "plist/daily.png", "plist/life.png", "plist/lose.png", "plist/play.png", "plist/spin.png", "plist/win.png",
+    "plist/game.png",  "plist/prop.png", "plist/fuhuo.png", "plist/shop.png", "plist/rate.png",
+};
+
+const std::string plistNames[11] = {
+    "plist/daily.plist", "plist/life.plist", "plist/lose.plist", "plist/play.plist",
+    "plist/spin.plist",  "plist/win.plist",  "plist/game.plist", "plist/prop.plist",
+    "plist/fuhuo.plist", "plist/shop.plist", "plist/rate.plist",
+};
+
+namespace {
+
+std::string aniPath(const char* name)
+{
+    return std::string("ani/") + name + "/" + name;
+}
+
+struct SkeletonFiles {
+    const char* name;
+    const char* atlas;
+    const char* json;
+};
+
+const SkeletonFiles kSkeletons[] = {
+    {"video_boost", "ani/video_boost/skeleton.atlas", "ani/video_boost/skeleton.json"},
+    {"fang", "ani/fang/fang.atlas", "ani/fang/fang.json"},
+    {"baoshihua", "ani/baoshihua/baoshihua.atlas", "ani/baoshihua/baoshihua.json"},
+    {"jichuxiao", "ani/jichuxiao/skeleton.atlas", "ani/jichuxiao/skeleton.json"},
+    {"tool1", "ani/tool1/skeleton.atlas", "ani/tool1/skeleton.json"},
+    {"tool3", "ani/tool3/skeleton.atlas", "ani/tool3/skeleton.json"},
+    {"lihe1", "ani/lihe1/lihe1.atlas", "ani/lihe1/lihe1.json"},
+    {"lihe2", "ani/lihe2/lihe2.atlas", "ani/lihe2/lihe2.json"},
+    {"lihe3", "ani/lihe3/lihe3.atlas", "ani/lihe3/lihe3.json"},
+    {"kala", "ani/kala/skeleton.atlas", "ani/kala/skeleton.json"},
+    {"cage", "ani/cage/skeleton.atlas", "ani/cage/skeleton.json"},
+    {"boom", "ani/boom_zhadan/skeleton.atlas", "ani/boom_zhadan/skeleton.json"},
+    {"dedaojuguang", "ani/dedaojuguang/dedaojuguang.atlas", "ani/dedaojuguang/dedaojuguang.json"},
+    {"color", "ani/qiu/skeleton.atlas", "ani/qiu/skeleton.json"},
+    {"paopaodiban", "ani/paopaodiban/skeleton.atlas", "ani/paopaodiban/skeleton.json"},
+    {"yunzhongzi", "ani/yunzhongzi/skeleton.atlas", "ani/yunzhongzi/skeleton.json"},
+};
+
+// A picture the screen cannot do without still gets a node, so the layout and
+// its actions stay the same (the manifest normally covers every one of them).
+engine::Sprite* picture(const char* path)
+{
+    engine::Sprite* s = engine::Sprite::create(path);
+    if (!s) {
+        platform::log("LoadingScene: picture %s is missing, showing an empty sprite", path);
+        s = engine::Sprite::create();
+    }
+    return s;
+}
+
+} // namespace
+
+const std::string aniNames[29] = {
+    aniPath("zhekou"),
+    aniPath("kanshipre"),
+    aniPath("kanshipqiqiu"),
+    aniPath("suipian1"),
+    aniPath("lihe23"),
+    aniPath("guojiang1"),
+    aniPath("tongsexiaochu"),
+    aniPath("hengshuxiao"),
+    aniPath("henshuxiao12"),
+    aniPath("ice"),
+    aniPath("xx_complete"),
+    aniPath("jiangpingzhanshi02"),
+    aniPath("zhizhupadonghua"),
+    aniPath("zizhuwangpiolie"),
+    aniPath("sanjiaojiantou"),
+    aniPath("yuansubiansheng"),
+    aniPath("guojiangcaochengse"),
+    aniPath("guojiangcaofense"),
+    aniPath("guojiangcaohongse"),
+    aniPath("guojiangcaohuangse"),
+    aniPath("guojiangcaolanse"),
+    aniPath("guojiangcaolvse"),
+    aniPath("guojiangcaoqianlanse"),
+    aniPath("guojiangcaozise"),
+    aniPath("guojiangcaodaocao"),
+    aniPath("guojiangcaoniunai"),
+    aniPath("jelly"),
+    aniPath("zuanshibaozha41"),
+    aniPath("bbt"),
+};
+
+engine::Scene* LoadingScene::createScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(LoadingScene::create());
+    return scene;
+}
+
+bool LoadingScene::init()
+{
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    imagesRequested = 0;
+    imagesLoaded = 0;
+    armaturesLoaded = 0;
+
+    const engine::Size vis = engine::Director::getInstance()->getVisibleSize();
+    const float w = vis.width;
+    const float h = vis.height;
+
+    engine::Sprite* home = picture("home.png");
+    home->setPosition(w / 2, h / 2);
+    addChild(home);
+
+    engine::Sprite* bottom = picture("bottom.png");
+    bottom->setAnchorPoint(engine::Vec2(0.5f, 0));
+    bottom->setPosition(w / 2, 0);
+    addChild(bottom);
+
+    engine::Sprite* logo = picture("logo.png");
+    logo->setPosition(w / 2 + 5, h + 400);
+    addChild(logo);
+    logo->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::MoveBy::create(1.0f, engine::Vec2(0, -10)), engine::MoveBy::create(1.0f, engine::Vec2(0, 10)))));
+
+    if (w > 720) {
+        home->setScale(w / 720);
+        bottom->setScale(w / 720);
+    } else {
+        logo->setScale(w / 720);
+    }
+
+    engine::Sprite* text = picture("loading_txt.png");
+    text->setPosition(w / 2, 255);
+    text->setOpacity(0);
+    addChild(text, 2);
+
+    engine::Sprite* under = picture("loading_under.png");
+    under->setPosition(w / 2, 250);
+    under->setOpacity(0);
+    addChild(under);
+
+    progressBar = engine::ProgressTimer::create(picture("loading_top.png"));
+    progressBar->setType(engine::ProgressTimer::Type::BAR);
+    progressBar->setMidpoint(engine::Vec2(0, 0.5f));
+    progressBar->setBarChangeRate(engine::Vec2(1, 0));
+    progressBar->setPercentage(0);
+    progressBar->setPosition(w / 2, 257);
+    addChild(progressBar);
+
+    logo->runAction(engine::Sequence::create(
+        engine::EaseElasticOut::create(engine::MoveTo::create(1.0f, engine::Vec2(w / 2 + 5, 950)), 0.5f),
+        engine::CallFunc::create([this, text, under] {
+            text->runAction(engine::FadeIn::create(0.2f));
+            under->runAction(engine::Sequence::create(engine::FadeIn::create(0.2f), engine::DelayTime::create(0.1f),
+                                                      engine::CallFunc::create([this] {
+                                                          schedule(&LoadingScene::loadImage, 0.1f);
+                                                      })));
+        })));
+    return true;
+}
+
+void LoadingScene::setProgress(int items)
+{
+    progressBar->setPercentage(static_cast<float>(items) * 100.0f / kItemCount);
+}
+
+void LoadingScene::loadImage(float)
+{
+    if (imagesRequested >= kImageCount) {
+        unschedule(&LoadingScene::loadImage);
+        return;
+    }
+    // The layer stays alive until its answer is in, even if the scene goes first.
+    engine::RefPtr<LoadingScene> self(this);
+    engine::TextureCache::getInstance().addImageAsync(
+        imageNames[imagesRequested], [self](engine::Texture2D* texture) { self->loadingCallBack(texture); });
+    ++imagesRequested;
+}
+
+void LoadingScene::loadingCallBack(engine::Texture2D* texture)
+{
+    if (imagesLoaded >= kImageCount) {
+        return;
+    }
+    const std::string& plist = plistNames[imagesLoaded];
+    if (!texture) {
+        // A missing page must not stall the start: its frames come from the
+        // picture manifest (or are missing, which each user logs) and the bar goes on.
+        ++m_imagesFailed;
+        platform::log("LoadingScene: atlas texture %s did not load (%d so far); %s gets placeholder frames",
+                      imageNames[imagesLoaded].c_str(), m_imagesFailed, plist.c_str());
+    }
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(plist, texture);
+    platform::log("--------loading image ----- %d ------ name: %s --------", imagesLoaded, plist.c_str());
+    ++imagesLoaded;
+    setProgress(imagesLoaded);
+    if (imagesLoaded == kImageCount && isRunning()) {
+        schedule(&LoadingScene::loadAnimature, 0.1f);
+    }
+}
+
+void LoadingScene::loadAnimature(float)
+{
+    if (armaturesLoaded >= kArmatureCount) {
+        unschedule(&LoadingScene::loadAnimature);
+        loadComplete();
+        return;
+    }
+    const std::string& base = aniNames[armaturesLoaded];
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(base + "0.png", base + "0.plist",
+                                                                    base + ".ExportJson");
+    platform::log("--------loading armature ----- %d ------ name: %s --------", armaturesLoaded, base.c_str());
+    ++armaturesLoaded;
+    setProgress(kImageCount + armaturesLoaded);
+}
+
+void LoadingScene::loadComplete()
+{
+    platform::log("------- loadComplete ------");
+    engine::PlayerStore& store = engine::PlayerStore::getInstance();
+    AudioUtils::init();
+    AudioUtils::music = store.getBoolForKey("music", true);
+    AudioUtils::sound = store.getBoolForKey("sound", true);
+    ParticalPool::getInstance()->initPool();
+    for (const SkeletonFiles& s : kSkeletons) {
+        SpinAnimation::getInstance()->addSkeletonData(s.name, s.atlas, s.json);
+    }
+
+    if (store.getBoolForKey("isOneComeOn1Level", true)) {
+        JumpScene::leaveUi(engine::CallFunc::create([] {
+            engine::PlayerStore::getInstance().setBoolForKey("isOneComeOn1Level", false);
+            LevelScene::curLevel = 1;
+            engine::Director::getInstance()->replaceScene(GameScene::createScene());
+            SDKUtil::UnlockStage("normal", 1);
+            SDKUtil::startLevel("normal", 1);
+        }));
+        TimeRecorder::recordCurrentDate("new-login-time");
+        store.setBoolForKey("new-player", true);
+    } else {
+        engine::Director::getInstance()->replaceScene(StartScene::createScene());
+    }
+    SDKUtil::addBannerEvent();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The first screen of a run: the logo drops in, then the shared atlases load
+// one per 0.1 s tick and the armatures one per tick behind a progress bar
+// (40 items, 2.5 % each). Then sound, the particle pool and the skeleton cache
+// are set up, and the run goes either straight into level 1 (the very first
+// start) or to the title screen.
+#include "engine/Scene.h"
+
+#include <string>
+
+namespace engine {
+class ProgressTimer;
+class Texture2D;
+} // namespace engine
+
+// Built when the library is loaded, in loading order.
+extern const std::string imageNames[11];
+extern const std::string plistNames[11];
+extern const std::string aniNames[29]; // "ani/NAME/NAME"
+
+class LoadingScene : public engine::Layer {
+public:
+    static constexpr int kImageCount = 11;
+    static constexpr int kArmatureCount = 29;
+    static constexpr int kItemCount = kImageCount + kArmatureCount;
+
+    static engine::Scene* createScene();
+    PRALINOR_CREATE(LoadingScene)
+    bool init() override;
+
+    engine::ProgressTimer* progressBar = nullptr;
+    int imagesRequested = 0;
+    int imagesLoaded = 0;
+    int armaturesLoaded = 0;
+
+    void loadImage(float dt);
+    // One atlas texture has arrived (null when it could not be loaded: the
+    // atlas then gets its placeholder frames, and loading goes on).
+    void loadingCallBack(engine::Texture2D* texture);
+    void loadAnimature(float dt);
+    void loadComplete();
+
+    // Atlas textures that arrived as null so far.
+    int imagesFailed() const { return m_imagesFailed; }
+
+private:
+    void setProgress(int items);
+    int m_imagesFailed = 0;
+};
