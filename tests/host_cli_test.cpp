@@ -133,8 +133,8 @@ TEST_F(HostCli, EmptySceneRunsTenSecondsAndDumpsASceneRoot)
     ASSERT_FALSE(d.is_discarded());
     EXPECT_EQ(d["kind"], "Scene");
     EXPECT_TRUE(d["children"].is_array());
-    // Without a game the view is the screen: the scene fills the --size default.
-    EXPECT_EQ(d["size"], json::array({1080.0, 1920.0}));
+    // The game sets the 720 x 1280 design size on the 1080 x 1920 default screen.
+    EXPECT_EQ(d["size"], json::array({720.0, 1280.0}));
     std::ifstream in(log);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("10.000 simulated seconds"), std::string::npos) << text;
@@ -169,9 +169,9 @@ TEST_F(HostCli, ScriptPlaysInputAndQuitsEarly)
     EXPECT_FALSE(readJson(path("mid.json")).is_discarded());
     EXPECT_NE(r.output.find("screenshot shot.png skipped: no window"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("clock set to 2024-03-01 08:00:00"), std::string::npos) << r.output;
-    // At the engine's default 60 frames a second: 0.5 s, then 2 + 6 + 3 + 1
-    // input frames, one second in the background (counted too), then quit.
-    EXPECT_NE(r.output.find("ended after 102 frames, 1.700 simulated seconds"), std::string::npos) << r.output;
+    // At the game's 48 frames a second: 0.5 s, then 2 + 6 + 3 + 1 input
+    // frames, one second in the background (counted too), then quit.
+    EXPECT_NE(r.output.find("ended after 84 frames, 1.750 simulated seconds"), std::string::npos) << r.output;
 
     // A script without quit runs to its end, past the default ten seconds.
     r = run({"--headless", "--script", file("long.txt", "at 12\n")});
