@@ -127,6 +127,7 @@ struct Renderer::Impl {
     std::unordered_map<std::string, CachedTexture> texts;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts; // (file, pixel size * 64 + outline)
     SDL_Texture* softDot = nullptr;
+    std::set<SDL_Texture*> opaque; // textures without a transparent pixel
 
     struct ClipLayer {
         SDL_Texture* content = nullptr;
@@ -198,7 +199,7 @@ struct Renderer::Impl {
     {
         auto it = pixelTextures.find(r);
         if (it != pixelTextures.end()) {
-            SDL_DestroyTexture(it->second.tex);
+            destroy(it->second.tex);
             pixelTextures.erase(it);
         }
     }
@@ -208,7 +209,7 @@ struct Renderer::Impl {
         for (auto* cache : {&placeholders, &texts}) {
             for (auto it = cache->begin(); it != cache->end();) {
                 if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                    SDL_DestroyTexture(it->second.tex);
+                    destroy(it->second.tex);
                     it = cache->erase(it);
                 } else {
                     ++it;
@@ -219,16 +220,36 @@ struct Renderer::Impl {
 
     // ------------------------------------------------------------ textures
 
-    SDL_Texture* fromRaster(const Raster& r)
+    // Textures are kept in the output's own format, so copies take SDL's fast blitters.
+    SDL_Texture* makeTexture(const uint8_t* rgba, int w, int h)
     {
-        SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, r.width, r.height);
+        SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) {
-            platform::log("window: cannot create a %dx%d texture (%s)", r.width, r.height, SDL_GetError());
+            platform::log("window: cannot create a %dx%d texture (%s)", w, h, SDL_GetError());
             return nullptr;
         }
-        SDL_UpdateTexture(t, nullptr, r.rgba.data(), r.width * 4);
+        std::vector<uint8_t> native(static_cast<size_t>(w) * h * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, native.data(), w * 4);
+        SDL_UpdateTexture(t, nullptr, native.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        bool solid = true;
+        for (size_t i = 3; i < native.size() && solid; i += 4) {
+            solid = rgba[i] == 255;
+        }
+        if (solid) {
+            opaque.insert(t);
+        }
         return t;
+    }
+
+    SDL_Texture* fromRaster(const Raster& r) { return makeTexture(r.rgba.data(), r.width, r.height); }
+
+    void destroy(SDL_Texture* t)
+    {
+        if (t) {
+            opaque.erase(t);
+            SDL_DestroyTexture(t);
+        }
     }
 
     TTF_Font* font(const std::string& file, int px, int outline)
@@ -365,11 +386,7 @@ struct Renderer::Impl {
         c.w = t->getPixelsWide();
         c.h = t->getPixelsHigh();
         if (c.w > 0 && c.h > 0 && px.size() >= static_cast<size_t>(c.w) * c.h * 4) {
-            c.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
-            if (c.tex) {
-                SDL_UpdateTexture(c.tex, nullptr, px.data(), c.w * 4);
-                SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
-            }
+            c.tex = makeTexture(px.data(), c.w, c.h);
         }
         engine::Ref::watchDestruction(const_cast<engine::Texture2D*>(t));
         pixelTextures[key] = c;
@@ -570,8 +587,73 @@ struct Renderer::Impl {
             }
             r = Rect(x0, y0, x1 - x0, y1 - y0);
         }
-        addQuad(m, &pic, r, toSdl(c));
-        submit(pic.tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        if (!copyUpright(m, &pic, r, c, additive)) {
+            addQuad(m, &pic, r, toSdl(c));
+            submit(pic.tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        }
+    }
+
+    // Pictures and fills that stay upright (no turn, no skew) are plain copies: SDL's
+    // blitters do them many times faster than triangles. Edges are snapped to whole
+    // pixels, and a copy within a pixel of its picture's size is not stretched.
+    bool copyUpright(const AffineTransform& m, const Picture* pic, Rect r, Color4B c, bool additive)
+    {
+        if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f || (pic && pic->rotated)) {
+            return false;
+        }
+        Vec2 tl(r.getMinX(), r.getMaxY()), br(r.getMaxX(), r.getMinY());
+        SDL_FPoint a = px(m, tl), b = px(m, br);
+        SDL_Rect dst;
+        dst.x = static_cast<int>(std::lround(std::min(a.x, b.x)));
+        dst.y = static_cast<int>(std::lround(std::min(a.y, b.y)));
+        dst.w = static_cast<int>(std::lround(std::max(a.x, b.x))) - dst.x;
+        dst.h = static_cast<int>(std::lround(std::max(a.y, b.y))) - dst.y;
+        if (dst.w <= 0 || dst.h <= 0 || dst.x >= width || dst.y >= height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) {
+            return true; // nothing to see
+        }
+        ++stats->draws;
+        SDL_BlendMode blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (mask != Mask::NONE) {
+            c = Color4B(255, 255, 255, mask == Mask::WHOLE ? 255 : c.a);
+            blend = SDL_BLENDMODE_BLEND;
+        }
+        if (!pic || mask == Mask::WHOLE) {
+            SDL_SetRenderDrawBlendMode(sdl, c.a == 255 && !additive ? SDL_BLENDMODE_NONE : blend);
+            SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(sdl, &dst);
+            return true;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(pic->tex, nullptr, nullptr, &tw, &th);
+        SDL_FPoint ua = pic->uv(tl), ub = pic->uv(br);
+        SDL_Rect src;
+        src.x = static_cast<int>(std::lround(std::min(ua.x, ub.x) * static_cast<float>(tw)));
+        src.y = static_cast<int>(std::lround(std::min(ua.y, ub.y) * static_cast<float>(th)));
+        src.w = std::max(1, static_cast<int>(std::lround(std::max(ua.x, ub.x) * static_cast<float>(tw))) - src.x);
+        src.h = std::max(1, static_cast<int>(std::lround(std::max(ua.y, ub.y) * static_cast<float>(th))) - src.y);
+        if (std::abs(dst.w - src.w) <= 1) {
+            dst.w = src.w;
+        }
+        if (std::abs(dst.h - src.h) <= 1) {
+            dst.h = src.h;
+        }
+        int flip = SDL_FLIP_NONE;
+        if ((a.x > b.x) != (ua.x > ub.x)) {
+            flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if ((a.y > b.y) != (ua.y > ub.y)) {
+            flip |= SDL_FLIP_VERTICAL;
+        }
+        bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        SDL_SetTextureColorMod(pic->tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(pic->tex, c.a);
+        SDL_SetTextureBlendMode(pic->tex, plain && !additive && opaque.count(pic->tex) ? SDL_BLENDMODE_NONE : blend);
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopy(sdl, pic->tex, &src, &dst);
+        } else {
+            SDL_RenderCopyEx(sdl, pic->tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+        return true;
     }
 
     void drawSprite(engine::Sprite* s, const AffineTransform& m, const Rect* part)
@@ -597,6 +679,48 @@ struct Renderer::Impl {
             float len = v.length();
             Vec2 n = len > 0 ? v / len : Vec2(0, -1);
             float span = std::fabs(n.x) + std::fabs(n.y);
+            if (std::fabs(n.x) < 1e-3f || std::fabs(n.y) < 1e-3f) {
+                // Along an axis: a ramp texture stretched over the layer.
+                bool vertical = std::fabs(n.x) < 1e-3f;
+                bool reverse = vertical ? n.y > 0 : n.x < 0;
+                char key[64];
+                std::snprintf(key, sizeof key, "ramp%d%d:%02x%02x%02x%02x:%02x%02x%02x%02x", vertical, reverse, start.r,
+                              start.g, start.b, start.a, end.r, end.g, end.b, end.a);
+                SDL_Texture* ramp = nullptr;
+                if (auto it = placeholders.find(key); it != placeholders.end()) {
+                    it->second.lastUsed = frame;
+                    ramp = it->second.tex;
+                } else {
+                    constexpr int kSteps = 256;
+                    Raster r;
+                    r.width = vertical ? 1 : kSteps;
+                    r.height = vertical ? kSteps : 1;
+                    r.rgba.resize(kSteps * 4);
+                    for (int i = 0; i < kSteps; ++i) {
+                        float t = (static_cast<float>(i) + 0.5f) / kSteps;
+                        if (reverse) {
+                            t = 1 - t;
+                        }
+                        auto lerp = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); };
+                        uint8_t* q = &r.rgba[static_cast<size_t>(i) * 4];
+                        q[0] = lerp(start.r, end.r);
+                        q[1] = lerp(start.g, end.g);
+                        q[2] = lerp(start.b, end.b);
+                        q[3] = lerp(start.a, end.a);
+                    }
+                    CachedTexture c;
+                    c.tex = ramp = fromRaster(r);
+                    c.lastUsed = frame;
+                    placeholders[key] = c;
+                }
+                if (ramp) {
+                    Picture pic;
+                    pic.tex = ramp;
+                    pic.quad = Rect(0, 0, sz.width, sz.height);
+                    drawPicture(m, pic, Color4B::WHITE, false);
+                    return;
+                }
+            }
             Vec2 corners[4] = {{0, 0}, {sz.width, 0}, {sz.width, sz.height}, {0, sz.height}};
             Vec2 unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             int base = static_cast<int>(verts.size());
@@ -610,7 +734,8 @@ struct Renderer::Impl {
                 indices.push_back(base + i);
             }
         } else {
-            addQuad(m, nullptr, Rect(0, 0, sz.width, sz.height), toSdl(start));
+            copyUpright(m, nullptr, Rect(0, 0, sz.width, sz.height), start, false) ||
+                (addQuad(m, nullptr, Rect(0, 0, sz.width, sz.height), toSdl(start)), true);
         }
         submit(nullptr, SDL_BLENDMODE_BLEND);
     }

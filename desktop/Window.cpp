@@ -72,6 +72,9 @@ public:
             // Before SDL starts: a window in memory, whatever display there is.
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            // Keep the frame in memory: without this SDL puts a GL texture behind the
+            // window, and every present would go through a software GL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             platform::log("window: SDL cannot start its video (%s), running without display", SDL_GetError());

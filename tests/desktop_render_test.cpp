@@ -45,6 +45,8 @@ protected:
     {
         Director::getInstance()->reset();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Frames stay in memory (no GL texture behind the window).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             GTEST_SKIP() << "SDL cannot start: " << SDL_GetError();
         }
@@ -299,6 +301,44 @@ TEST_F(RenderTest, HiddenSubtreesAreSkipped)
     draw();
     EXPECT_EQ(lit(Rect(100, 100, 200, 200)), 0);
     EXPECT_EQ(m_renderer->lastStats().draws, 0);
+}
+
+// The host's --screenshot on the offscreen driver: a PNG of the window's size,
+// also several per run, and a clear line for one the run ends before.
+TEST(HostScreenshot, WritesPngsHeadless)
+{
+    std::string dir = std::string(PRALINOR_BINARY_DIR) + "/host_shots";
+    std::string cmd = "mkdir -p " + dir + " && rm -f " + dir + "/*.png && " + PRALINOR_HOST +
+                      " --headless --store :memory: --size 270x480 --screenshot " + dir + "/a.png@0.2 --screenshot " +
+                      dir + "/b.png@0.5 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+        out.append(buf, n);
+    }
+    int rc = pclose(p);
+    if (out.find("SDL cannot start") != std::string::npos) {
+        GTEST_SKIP() << "SDL cannot start here";
+    }
+    ASSERT_EQ(rc, 0) << out;
+    for (const char* name : {"a.png", "b.png"}) {
+        SCOPED_TRACE(name);
+        FILE* f = std::fopen((dir + "/" + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << out;
+        unsigned char head[24] = {};
+        size_t got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        ASSERT_EQ(got, sizeof head);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+        // IHDR: width and height, big-endian.
+        EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 270);
+        EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 480);
+    }
+    // The run lasted until the last picture.
+    EXPECT_NE(out.find("ended after 30 frames"), std::string::npos) << out;
 }
 
 #else
