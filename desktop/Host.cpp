@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -24,6 +25,8 @@ namespace {
 constexpr double kDefaultSeconds = 10;
 constexpr double kEpsilon = 1e-6;
 constexpr int kTouchId = 0;
+constexpr float kWindowWidth = 540;
+constexpr float kWindowHeight = 960;
 
 int fail(const std::string& message)
 {
@@ -71,6 +74,10 @@ int Host::run()
     if (!m_options.dump.empty()) {
         dumpTo(m_options.dump);
     }
+    for (size_t i = m_nextShot; i < m_shots.size(); ++i) {
+        platform::log("host: screenshot %s at %.3f s not taken: the run ended at %.3f s", m_shots[i].file.c_str(),
+                      m_shots[i].seconds, m_time);
+    }
     shutdown();
     platform::log("host: ended after %ld frames, %.3f simulated seconds", m_frames, m_time);
     return 0;
@@ -106,7 +113,11 @@ bool Host::prepare(int& exitCode)
         // Without a window nothing else would end the run; a script without
         // quit still runs to its end (the limit is only checked after it).
         m_limitSeconds = kDefaultSeconds;
+        m_defaultLimit = true;
     }
+    m_shots = m_options.screenshots;
+    std::stable_sort(m_shots.begin(), m_shots.end(),
+                     [](const HostOptions::Shot& a, const HostOptions::Shot& b) { return a.seconds < b.seconds; });
 
     // Headless, the wall clock follows simulated time so that lives and dates
     // move with the game; in real time it is the real clock unless --clock is given.
@@ -135,12 +146,40 @@ bool Host::prepare(int& exitCode)
 bool Host::launch()
 {
     engine::Director* d = director();
-    if (!m_options.headless) {
-        m_window = createWindow("Pralinor", m_options.size);
+    // Pictures without a display come from SDL's offscreen driver; a plain
+    // headless run never starts SDL.
+    bool wantPictures = !m_shots.empty();
+    if (!m_options.headless || wantPictures) {
+        WindowConfig config;
+        config.offscreen = m_options.headless || !haveDisplay();
+        if (!config.offscreen || wantPictures) {
+            engine::Size size = m_options.sizeGiven ? m_options.size : engine::Size(kWindowWidth, kWindowHeight);
+            m_window = createWindow("Pralinor", size, config);
+        } else {
+            platform::log("host: no display, running without a window");
+        }
+    }
+    if (m_window && !m_window->isOffscreen() && m_defaultLimit) {
+        // A window runs until it is closed.
+        m_limitSeconds.reset();
+        m_defaultLimit = false;
+    } else if (m_defaultLimit && wantPictures) {
+        // Without a display the run lasts until the last picture.
+        m_limitSeconds = std::max(m_shots.back().seconds, 1e-3); // at least one frame
+    }
+    if (m_window) {
+        m_window->setLifecycleHandler([this](bool background) {
+            if (background) {
+                enterBackground();
+            } else {
+                enterForeground();
+            }
+        });
     }
     // The phone's engine has its surface's view before the game launches; the
     // game only creates a view when there is none.
-    d->setOpenGLView(engine::GLView::createWithFrameSize("Pralinor", m_options.size));
+    engine::Size frameSize = m_window ? m_window->pixelSize() : m_options.size;
+    d->setOpenGLView(engine::GLView::createWithFrameSize("Pralinor", frameSize));
 
     if (appInitHook) {
         appInitHook(javaEnv());
@@ -221,9 +260,10 @@ bool Host::frame()
     if (platform::Clock::isSet() && platform::Clock::followsFrames()) {
         platform::Clock::advance(dt);
     }
-    if (m_window) {
+    if (m_window && !m_window->isOffscreen()) {
         m_window->present(d->getRunningScene());
     }
+    takeDueScreenshots();
     if (stopRequested()) {
         m_stopped = true;
         return false;
@@ -252,6 +292,18 @@ void Host::dumpTo(const std::string& path)
     }
     if (engine::dumpSceneToFile(scene, path)) {
         platform::log("host: scene dumped to %s", path.c_str());
+    }
+}
+
+void Host::takeDueScreenshots()
+{
+    while (m_nextShot < m_shots.size() && m_time >= m_shots[m_nextShot].seconds - kEpsilon) {
+        const HostOptions::Shot& shot = m_shots[m_nextShot++];
+        if (m_window) {
+            m_window->screenshot(shot.file);
+        } else {
+            platform::log("host: screenshot %s skipped: no window", shot.file.c_str());
+        }
     }
 }
 

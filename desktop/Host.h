@@ -37,6 +37,8 @@ private:
     // One script command. False when the run must end.
     bool execute(const ScriptCommand& cmd);
     void dumpTo(const std::string& path);
+    // The --screenshot pictures whose time has come.
+    void takeDueScreenshots();
     void enterBackground();
     void enterForeground();
 
@@ -49,6 +51,9 @@ private:
     double m_time = 0; // simulated seconds, counted also while the game is in the background
     std::optional<double> m_limitSeconds;
     std::optional<long> m_limitFrames;
+    bool m_defaultLimit = false; // the limit is the 10 s default, not asked for
+    std::vector<HostOptions::Shot> m_shots; // by time
+    size_t m_nextShot = 0;
     bool m_stopped = false;
     bool m_background = false;
 };

@@ -75,8 +75,9 @@ const char* usageText()
            "  --java FILE           Java side config (JSON)\n"
            "  --script FILE         commands to run (see docs/host.md)\n"
            "  --log FILE            also write the log to FILE\n"
-           "  --size WxH            screen size in pixels (default 1080x1920)\n"
+           "  --size WxH            screen size in pixels (default 1080x1920; a window: 540x960)\n"
            "  --dump FILE           write the scene dump at the end\n"
+           "  --screenshot FILE@S   a PNG of the frame at S simulated seconds (repeatable; headless too)\n"
            "  --help                this text\n";
 }
 
@@ -160,6 +161,17 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             if (!toSize(value, o.size)) {
                 return bad("expected WIDTHxHEIGHT in pixels (1 to 16384)");
             }
+            o.sizeGiven = true;
+        } else if (arg == "--screenshot") {
+            if (!take()) {
+                return false;
+            }
+            size_t at = value.rfind('@');
+            double s;
+            if (at == std::string::npos || at == 0 || !toDouble(value.substr(at + 1), s) || s < 0) {
+                return bad("expected FILE@SECONDS");
+            }
+            o.screenshots.push_back({value.substr(0, at), s});
         } else if (arg == "--assets" || arg == "--store" || arg == "--java" || arg == "--script" || arg == "--log" ||
                    arg == "--dump") {
             if (!take()) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -19,7 +20,13 @@ struct HostOptions {
     std::string script;             // --script FILE
     std::string log;                // --log FILE
     engine::Size size{1080, 1920};  // --size WxH, in pixels
+    bool sizeGiven = false;         // --size was given (a window is 540x960 otherwise)
     std::string dump;               // --dump FILE
+    struct Shot {
+        std::string file;
+        double seconds = 0;
+    };
+    std::vector<Shot> screenshots;  // --screenshot FILE@SECONDS, repeatable
     bool help = false;
 };
 
