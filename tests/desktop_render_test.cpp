@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "desktop/Renderer.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 #endif
 
 namespace {
@@ -341,6 +343,65 @@ TEST(HostScreenshot, WritesPngsHeadless)
     }
     // The run lasted until the last picture: 0.5 s at the game's 48 frames a second.
     EXPECT_NE(out.find("ended after 24 frames"), std::string::npos) << out;
+}
+
+
+// The game itself, pictured from outside: the loading scene on the first run,
+// the title on the next one (same store).
+TEST(HostScreenshot, LoadingSceneThenTitle)
+{
+    std::string dir = makeTempDir("host_game_shots").string();
+    auto shoot = [&](const std::string& shots) {
+        std::string cmd = std::string(PRALINOR_HOST) + " --headless --store " + dir + "/store.db --size 540x960" + shots +
+                          " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        size_t n;
+        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) {
+            out.append(buf, n);
+        }
+        int rc = p ? pclose(p) : -1;
+        return std::make_pair(rc, out);
+    };
+    // The first run goes on into level 1, so the next one starts at the title.
+    auto [rc1, out1] = shoot(" --seconds 8 --screenshot " + dir + "/loading.png@2");
+    if (out1.find("SDL cannot start") != std::string::npos) {
+        GTEST_SKIP() << "SDL cannot start here";
+    }
+    ASSERT_EQ(rc1, 0) << out1;
+    auto [rc2, out2] = shoot(" --screenshot " + dir + "/title.png@7");
+    ASSERT_EQ(rc2, 0) << out2;
+
+    auto pixelAt = [](const std::string& file, int x, int y) {
+        int w = 0, h = 0, comp = 0;
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                    static_cast<int>(bytes.size()), &w, &h, &comp, 4);
+        std::vector<int> rgb;
+        if (data && x < w && y < h) {
+            const unsigned char* px = data + (static_cast<size_t>(y) * w + x) * 4;
+            rgb = {px[0], px[1], px[2]};
+        }
+        stbi_image_free(data);
+        return rgb;
+    };
+    // The logo stands at the top of both screens (a warm placeholder).
+    for (const char* shot : {"/loading.png", "/title.png"}) {
+        SCOPED_TRACE(shot);
+        std::vector<int> logo = pixelAt(dir + shot, 110, 170);
+        ASSERT_EQ(logo.size(), 3u);
+        EXPECT_GT(logo[0], 180);
+        EXPECT_LT(logo[2], 120);
+    }
+    // The loading bar has started to fill; the title shows its Play button where the bar was.
+    std::vector<int> bar = pixelAt(dir + "/loading.png", 95, 766);
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_GT(bar[0], 180) << "pink progress";
+    std::vector<int> play = pixelAt(dir + "/title.png", 200, 735);
+    ASSERT_EQ(play.size(), 3u);
+    EXPECT_GT(play[1], play[0] + 40) << "green Play button";
 }
 
 #else
