@@ -1,0 +1,362 @@
+// The level pack as shipped: every map of levels 1..600 reads cleanly, lies on
+// its board, gives each cell's slot at most one object, pairs its portals and
+// keeps its spawn specs in range; every catalogue record has moves and targets
+// that its map can pay; the hand-made levels together show every object form
+// and every target family.
+#include "app/TargetUtils.h"
+#include "engine/FileUtils.h"
+#include "engine/TMXMap.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLevels = 600;
+constexpr int kHandMade = 20;
+constexpr int kCell = 78;
+constexpr int kForms = 26;
+
+// Name tests in the loader's order; the first that fits gives the form
+// (1 "0", 2 a number, 3.. these keywords).
+const char* const kKeywords[] = {"floor_", "obstacle_", "cage_", "move_",    "task_",        "pk_",
+                                 "grade_", "tp_up_",    "tp_down_", "bigobj_", "luobo_",      "sugar_bg",
+                                 "paopao_", "ranse_",   "sugar_box", "popcorn_", "sugar_bottle", "bottle_",
+                                 "gift_box_", "pp_bg",  "only_",    "nut_",     "milk_",       "jelly_"};
+
+int numberFrom(const std::string& name, size_t pos)
+{
+    return pos < name.size() ? std::atoi(name.c_str() + pos) : 0;
+}
+
+int formOf(const std::string& name)
+{
+    if (name == "0") {
+        return 1;
+    }
+    if (std::atoi(name.c_str()) != 0) {
+        return 2;
+    }
+    for (int i = 0; i < kForms - 2; ++i) {
+        if (name.find(kKeywords[i]) != std::string::npos) {
+            return 3 + i;
+        }
+    }
+    return 0;
+}
+
+// The grid an object writes on its cell; objects of different slots stack
+// (a floor under a piece under a cage), two of one slot would replace each other.
+std::string slotOf(const std::string& name)
+{
+    int v = std::atoi(name.c_str());
+    switch (formOf(name)) {
+    case 1: return "piece";
+    case 2: return v < 0 ? "cell" : "piece";
+    case 3: return "floor";
+    case 4: case 13: case 18: case 19: case 20: case 21: case 25: return "obstacle";
+    case 5: return "cage";
+    case 6: return "conveyor";
+    case 7: return "task";
+    case 8: return "duel";
+    case 9: return "guide" + name.substr(6, 1);
+    case 10: return "portal exit";
+    case 11: return "portal entry";
+    case 12: return "big obstacle";
+    case 14: return "sugar background";
+    case 15: return "bubble";
+    case 16: return "dye";
+    case 17: case 24: case 26: return "piece";
+    case 22: return "bubble machine";
+    case 23: return "spawn";
+    default: return "";
+    }
+}
+
+struct MapObject {
+    int x, y;
+    std::string name;
+};
+
+struct Level {
+    int cols = 0, rows = 0;
+    std::vector<MapObject> objects;
+    int count(int form, int code = -1) const; // objects of a form (whose number, when given, fits code)
+};
+
+// The target family a code belongs to, as the catalogue's families are named.
+int familyOf(int code)
+{
+    return (code >= 61 && code <= 84) ? code : code / 10 * 10;
+}
+
+bool collectedNow(int code)
+{
+    return !(code >= 50 && code <= 59) && code != 81 && code != 83;
+}
+
+// Loads map N; returns false (with a failure) when it is unusable.
+bool loadLevel(int n, Level& out)
+{
+    SCOPED_TRACE("map " + std::to_string(n));
+    platform::LogCapture cap;
+    engine::TMXMapInfo map = engine::TMXMapInfo::fromFile("map/map" + std::to_string(n) + ".tmx");
+    EXPECT_TRUE(cap.lines().empty()) << testing::PrintToString(cap.lines());
+    if (!map.isValid()) {
+        ADD_FAILURE() << "map does not load";
+        return false;
+    }
+    int w = static_cast<int>(map.getMapSize().width), h = static_cast<int>(map.getMapSize().height);
+    out.cols = w - 2;
+    out.rows = h - 2;
+    EXPECT_GE(out.cols, 3);
+    EXPECT_LE(out.cols, 9);
+    EXPECT_GE(out.rows, 3);
+    EXPECT_LE(out.rows, 11);
+    EXPECT_EQ(map.getTileSize().width, kCell);
+    EXPECT_EQ(map.getTileSize().height, kCell);
+    EXPECT_EQ(map.getTilesets().size(), 1u);
+    if (!map.getTilesets().empty()) {
+        EXPECT_EQ(map.getTilesets()[0].image, "map/board_tiles.png");
+    }
+    const engine::TMXLayerInfo* bg = map.getLayer("bg");
+    const engine::TMXObjectGroup* group = map.getObjectGroup("obj");
+    if (!bg || !group) {
+        ADD_FAILURE() << "no \"bg\" layer or no \"obj\" group";
+        return false;
+    }
+    std::set<std::pair<int, int>> solid; // cells that are no playable cell
+    for (const engine::Value& v : group->getObjects()) {
+        const engine::ValueMap& o = v.asValueMap();
+        float x = engine::valueAt(o, "x").asFloat(), y = engine::valueAt(o, "y").asFloat();
+        std::string name = engine::valueAt(o, "name").asString();
+        SCOPED_TRACE("object \"" + name + "\" at " + std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ(engine::valueAt(o, "width").asFloat(), kCell);
+        EXPECT_EQ(engine::valueAt(o, "height").asFloat(), kCell);
+        EXPECT_EQ(std::fmod(x, kCell), 0.0f);
+        EXPECT_EQ(std::fmod(y, kCell), 0.0f);
+        MapObject obj{static_cast<int>(x) / kCell - 1, static_cast<int>(y) / kCell - 1, name};
+        EXPECT_TRUE(obj.x >= 0 && obj.x < out.cols && obj.y >= 0 && obj.y < out.rows) << "outside the board";
+        EXPECT_NE(formOf(name), 0) << "a name the loader ignores";
+        if (formOf(name) == 2 && std::atoi(name.c_str()) < 0) {
+            solid.insert({obj.x, obj.y});
+        }
+        out.objects.push_back(std::move(obj));
+    }
+    // The background draws the board's cells and nothing else.
+    for (int ty = 0; ty < h; ++ty) {
+        for (int tx = 0; tx < w; ++tx) {
+            int x = tx - 1, y = h - 2 - ty;
+            bool cell = x >= 0 && x < out.cols && y >= 0 && y < out.rows && !solid.count({x, y});
+            EXPECT_EQ(bg->getGidAt(tx, ty), cell ? 1u : 2u) << "tile " << tx << ", " << ty;
+        }
+    }
+    return true;
+}
+
+int Level::count(int form, int code) const
+{
+    int n = 0;
+    for (const MapObject& o : objects) {
+        if (formOf(o.name) != form) {
+            continue;
+        }
+        switch (code < 0 ? 0 : form) {
+        case 0: ++n; break;
+        case 3: n += numberFrom(o.name, 6) / 10 == code - 30; break;          // floor kind
+        case 4: n += numberFrom(o.name, 9) / 10 == code - 40; break;          // obstacle type
+        case 7: n += std::atoi(o.name.substr(5, 2).c_str()) / 10 == code - 50; break; // picture
+        case 13: n += numberFrom(o.name, 6) / 10 == (code == 61 ? 1 : 2); break; // kala / milk
+        case 21: n += o.name.size() > 9 && o.name[9] - '0' == code - 90; break; // gift group
+        default: ++n;
+        }
+    }
+    return n;
+}
+
+class BoardMapsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = engine::FileUtils::getInstance().getAssetRoot();
+        engine::FileUtils::getInstance().setAssetRoot(PRALINOR_SOURCE_DIR "/assets");
+        TargetUtils::destroy();
+    }
+    void TearDown() override
+    {
+        platform::setLogQuiet(true);
+        TargetUtils::destroy();
+        platform::setLogQuiet(false);
+        engine::FileUtils::getInstance().setAssetRoot(m_root);
+    }
+    std::vector<Level> loadAll()
+    {
+        std::vector<Level> levels(kLevels);
+        for (int n = 1; n <= kLevels; ++n) {
+            loadLevel(n, levels[n - 1]);
+        }
+        return levels;
+    }
+
+private:
+    std::string m_root;
+};
+
+TEST_F(BoardMapsTest, EveryMapLoadsCleanlyWithOneObjectPerSlot)
+{
+    std::vector<Level> levels = loadAll();
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("map " + std::to_string(n));
+        const Level& level = levels[n - 1];
+        std::map<std::pair<int, int>, std::set<std::string>> slots;
+        std::map<int, int> exits, entries;
+        std::set<std::pair<int, int>> openings; // spawn openings: the cell below spawns
+        for (const MapObject& o : level.objects) {
+            if (o.name == "-2") {
+                openings.insert({o.x, o.y});
+            }
+        }
+        for (const MapObject& o : level.objects) {
+            std::string slot = slotOf(o.name);
+            std::set<std::string>& here = slots[{o.x, o.y}];
+            EXPECT_TRUE(here.insert(slot).second) << "second \"" << slot << "\" at " << o.x << ", " << o.y;
+            int form = formOf(o.name);
+            if (form == 10 || form == 11) {
+                int number = numberFrom(o.name, form == 10 ? 6 : 8);
+                EXPECT_TRUE(number >= 1 && number <= 19) << o.name;
+                ++(form == 10 ? exits : entries)[number];
+            }
+            if (form == 23) {
+                int spec = numberFrom(o.name, 5);
+                EXPECT_TRUE(spec < 0 || (spec >= 1 && spec <= 10) || spec > 100) << o.name;
+                bool spawnCell = o.y == level.rows - 1 || openings.count({o.x, o.y + 1}) > 0;
+                EXPECT_TRUE(spawnCell) << o.name << " spawns nothing";
+            }
+            if (form == 2) {
+                int v = std::atoi(o.name.c_str());
+                EXPECT_FALSE(v >= 11 && v <= 89 && v % 10 > 4) << o.name;
+            }
+        }
+        for (const auto& [cell, here] : slots) {
+            // Holes, walls and openings carry nothing else; an obstacle stands alone on its cell.
+            if (here.count("cell")) {
+                EXPECT_EQ(here.size(), 1u) << "at " << cell.first << ", " << cell.second;
+            }
+            if (here.count("obstacle")) {
+                EXPECT_FALSE(here.count("piece") || here.count("cage") || here.count("bubble"))
+                    << "at " << cell.first << ", " << cell.second;
+            }
+        }
+        EXPECT_EQ(exits.size(), entries.size());
+        for (const auto& [number, uses] : exits) {
+            EXPECT_EQ(uses, 1) << "portal exit " << number;
+            EXPECT_EQ(entries[number], 1) << "portal " << number << " has no single entry";
+        }
+    }
+}
+
+TEST_F(BoardMapsTest, EveryRecordHasMovesAndTargetsItsMapCanPay)
+{
+    std::vector<Level> levels = loadAll();
+    platform::LogCapture cap;
+    TargetUtils** records = TargetUtils::getLevels();
+    EXPECT_TRUE(cap.lines().empty()) << testing::PrintToString(cap.lines());
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const TargetUtils& r = *records[n - 1];
+        const Level& map = levels[n - 1];
+        EXPECT_GT(r.move, 0);
+        if (r.mode == 2) {
+            EXPECT_GT(n, kHandMade) << "a duel among the hand-made levels";
+            EXPECT_TRUE(r.condition.empty());
+            EXPECT_GE(map.count(8), 2) << "a duel starts with owned cells";
+            continue;
+        }
+        ASSERT_EQ(r.mode, 1);
+        EXPECT_GE(r.conditionNumber, 1);
+        EXPECT_LE(r.conditionNumber, 4);
+        EXPECT_EQ(static_cast<int>(r.condition.size()), r.conditionNumber);
+        for (const CollectTarget& t : r.condition) {
+            SCOPED_TRACE("target " + std::to_string(t.type) + ":" + std::to_string(t.count));
+            EXPECT_GT(t.count, 0);
+            EXPECT_TRUE(isCountableTarget(t.type));
+            if (n > kHandMade) {
+                EXPECT_TRUE(collectedNow(t.type)) << "a generated level names a target nothing credits yet";
+            }
+            int code = t.type;
+            int holds = 0; // what on the map (or in its refills) the target counts
+            if (code >= 11 && code <= 18) {
+                holds = r.show[code - 11] > 0 ? t.count : 0;
+            } else if (code == 19) {
+                holds = r.show[8] > 0 || map.count(17) > 0 ? t.count : 0;
+            } else if (code == 21) {
+                int spawned = r.show[9] % 100;
+                for (const MapObject& o : map.objects) {
+                    int v = std::atoi(o.name.c_str());
+                    holds += formOf(o.name) == 2 && v >= 101 && v <= 109;
+                    spawned += formOf(o.name) == 23 && numberFrom(o.name, 5) > 100;
+                }
+                holds = spawned ? t.count : holds;
+            } else if (code >= 30 && code <= 39) {
+                bool jam = code == 31 && r.show[8] > 0;
+                for (const MapObject& o : map.objects) {
+                    jam = jam || (code == 31 && o.name == "9");
+                }
+                holds = jam ? t.count : map.count(3, code);
+            } else if (code >= 40 && code <= 49) {
+                holds = map.count(4, code);
+            } else if (code >= 50 && code <= 59) {
+                holds = map.count(7, code);
+            } else if (code == 61 || code == 62) {
+                holds = map.count(13, code) + (code == 62 ? map.count(25) : 0) > 0 ? t.count : 0;
+            } else if (code == 70) {
+                holds = map.count(17) > 0 || r.sugar > 0 ? t.count : 0;
+            } else if (code == 81) {
+                holds = map.count(18) > 0 ? t.count : 0;
+            } else if (code == 82) {
+                holds = t.count <= 2 * r.move ? t.count : 0;
+            } else if (code == 83) {
+                holds = map.count(12) / 4;
+            } else if (code == 84) {
+                holds = map.count(26);
+            } else if (code >= 90 && code <= 99) {
+                holds = map.count(21, code);
+            }
+            EXPECT_GE(holds, t.count) << "the map can not pay this target";
+            if (code < 20) {
+                EXPECT_LE(t.count, 2 * r.move);
+            }
+        }
+    }
+}
+
+TEST_F(BoardMapsTest, HandMadeLevelsShowEveryFormAndFamily)
+{
+    std::set<int> forms, families;
+    TargetUtils** records = TargetUtils::getLevels();
+    for (int n = 1; n <= kHandMade; ++n) {
+        Level level;
+        ASSERT_TRUE(loadLevel(n, level));
+        for (const MapObject& o : level.objects) {
+            forms.insert(formOf(o.name));
+        }
+        for (const CollectTarget& t : records[n - 1]->condition) {
+            families.insert(familyOf(t.type));
+        }
+    }
+    std::set<int> all;
+    for (int f = 1; f <= kForms; ++f) {
+        all.insert(f);
+    }
+    EXPECT_EQ(forms, all);
+    EXPECT_EQ(families, (std::set<int>{10, 20, 30, 40, 50, 61, 62, 70, 81, 82, 83, 84, 90}));
+}
+
+} // namespace
