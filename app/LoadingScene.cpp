@@ -236,6 +236,13 @@ void LoadingScene::loadAnimature(float)
     setProgress(kImageCount + armaturesLoaded);
 }
 
+void LoadingScene::addSkeletons()
+{
+    for (const SkeletonFiles& s : kSkeletons) {
+        SpinAnimation::getInstance()->addSkeletonData(s.name, s.atlas, s.json);
+    }
+}
+
 void LoadingScene::loadComplete()
 {
     platform::log("------- loadComplete ------");
@@ -244,9 +251,7 @@ void LoadingScene::loadComplete()
     AudioUtils::music = store.getBoolForKey("music", true);
     AudioUtils::sound = store.getBoolForKey("sound", true);
     ParticalPool::getInstance()->initPool();
-    for (const SkeletonFiles& s : kSkeletons) {
-        SpinAnimation::getInstance()->addSkeletonData(s.name, s.atlas, s.json);
-    }
+    addSkeletons();
 
     if (store.getBoolForKey("isOneComeOn1Level", true)) {
         JumpScene::leaveUi(engine::CallFunc::create([] {

@@ -39,6 +39,8 @@ public:
     void loadingCallBack(engine::Texture2D* texture);
     void loadAnimature(float dt);
     void loadComplete();
+    // Reads every skeleton the game uses into the SpinAnimation cache.
+    static void addSkeletons();
 
     // Atlas textures that arrived as null so far.
     int imagesFailed() const { return m_imagesFailed; }

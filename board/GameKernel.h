@@ -1,0 +1,330 @@
+#pragma once
+// The match-3 board of one level: a layer that the level scene puts on its
+// root layer at z 2 under the name "GameKernel". One object holds the whole
+// level: the per-cell grids of pieces and blockers, the level's parameters,
+// the turn state and the head-up display's nodes.
+//
+// A turn is one chain of action callbacks: touch -> swap -> clear passes ->
+// refill -> settle step -> input back on. `canTouch` is the single input gate.
+//
+// Coordinates: cell (x, y), x the column from the left, y the row from the
+// BOTTOM; every grid is [9][11] indexed [x][y] (board/BoardTypes.h). Cells are
+// 78 points square; getPoint gives a cell's centre in board-root points.
+//
+// The methods are grouped by the source file that defines them.
+#include "app/TargetCode.h"
+#include "app/TargetUtils.h"
+#include "board/BoardTypes.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "engine/ui/Widget.h"
+
+#include <functional>
+
+namespace engine {
+class ClippingNode;
+class Event;
+class Label;
+class Node;
+class ProgressTimer;
+class Sprite;
+class TMXTiledMap;
+class Touch;
+namespace ui {
+class Button;
+class Layout;
+class Text;
+} // namespace ui
+} // namespace engine
+
+class BaseBox;
+class Cage;
+class Floor;
+class Obstacle;
+class PaoPao;
+
+class GameKernel : public engine::Layer {
+public:
+    // ---- board/GameKernel.cpp: the object, its clip and its coordinates ----
+    GameKernel();
+    ~GameKernel() override;
+    static GameKernel* create();
+    bool init() override;
+
+    // ---- board/LevelLoad.cpp: reading the level ----
+    // Loads the level's map and catalogue record (the carnival board reads its own).
+    virtual void initData();
+
+    // ---- level/BoardDisplay.cpp: the head-up display ----
+    virtual void initUi();
+
+    // ---- board/EndLevel.cpp: the won ending ----
+    virtual void showWin();
+
+    // ---- board/GameKernel.cpp ----
+    void initClip();
+    void setClip();
+    // Centre of cell (x, y) in board-root points.
+    engine::Vec2 getPoint(int x, int y) const;
+    // Where a board-root point shows on screen while the root is scaled.
+    engine::Vec2 getActualPoint(const engine::Vec2& p) const;
+    // Every grid and the per-level counters back to their constructor values.
+    void resetAllStatus();
+
+    // ---- board/LevelLoad.cpp ----
+    // The map's objects, then the first fill.
+    void initMap();
+
+    // ---- board/MatchScan.cpp: the swap scan and the board scan ----
+    int matchX(int x, int y, bool apply);
+    int matchY(int x, int y, bool apply);
+    bool matchSquare(int x, int y, bool apply);
+    bool matchItem(int x, int y, bool apply);
+    bool matchAuto(int x, int y, bool apply);
+    bool matchAll(bool apply);
+    bool checkSame(int x, int y, int type, int kind);
+    bool matchAutoX(int x, int y);
+    bool matchAutoY(int x, int y);
+    bool matchAutoSquare(int x, int y);
+    void buildEff(int x, int y, int shape);
+
+    // ---- board/Specials.cpp: firing specials and combining them ----
+    float matchSpecial(int x, int y, int type);
+    void matchRow(int x, int y, int type, bool fly);
+    void matchCol(int x, int y, int type, bool fly);
+    void matchArea(int x, int y, int type);
+    void markAvail(int x, int y);
+    void shakeAll(int x, int y);
+    bool matchSuper(BaseBox* a, BaseBox* b);
+    void markAllClear();
+    void markColorAndCol(int x, int y, int type);
+    void markColorAndArea(int x, int y, int type);
+    float matchColor(int x, int y, int type, int kind);
+    void markAreaAndArea(int x, int y);
+    void markAreaAndCol(int x, int y, int type1, int type2);
+    void markColAndCol(int x, int y);
+    void buildSquare(int x, int y, int type);
+    bool hasBoxType(int type);
+    bool hasBoxTypeAndKind(int type, int kind);
+
+    // ---- board/ClearPass.cpp: the clear pass and blocker damage ----
+    void doClear(bool last);
+    float doSpecial();
+    void makeCombine(int x, int y, int mark);
+    void markObstacle();
+    void markObstacle(int x, int y);
+    void doPaoPao();
+    void clearPaoPao(int x, int y);
+    void doFloor();
+    void clearFloor(int x, int y);
+    void doCage();
+    void clearCage(int x, int y);
+    void doObstacle();
+    void clearObstacle(int x, int y);
+    void checkGiftBox(int group);
+    void removeObstacleUi(int x, int y);
+    void doSugar();
+    void doSugar(int x, int y);
+    void sugarLizi(int x, int y);
+
+    // ---- board/ClearEffects.cpp: what a cleared piece or hit blocker shows ----
+    void boxAction(int type, int x, int y);
+    void floorAction(int kind, int x, int y);
+    void obstacleAction(int type, int x, int y);
+    void cageAction(int kind, int x, int y);
+    void paopaoAction(int kind, int x, int y);
+    void lightBoard(int x, int y);
+
+    // ---- board/TargetCredit.cpp: counting targets and flying them to their icons ----
+    void setTarget(int x, int y, int code, engine::Node* node);
+
+    // ---- board/TouchSwap.cpp: touch and swap ----
+    void initListen();
+    bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+    // direction 'a' left, 'd' right, 's' down, 'w' up.
+    BaseBox* getBox2ByDirection(BaseBox* piece, char direction);
+    void swapCenter(BaseBox* a, BaseBox* b);
+    void changeBoxWithBox(BaseBox* a, BaseBox* b);
+    // Both pieces have arrived: combine, clear, or swap back.
+    void swapEnd(BaseBox* a, BaseBox* b);
+    // One move used, and the once-a-move flags re-armed.
+    void spendMove();
+
+    // ---- board/Refill.cpp: refill and the settle step ----
+    void fillBox();
+    bool findNeedFill(int& x, int& y);
+    bool fill(int x, int y, bool move);
+    bool isExistDown(int x, int y);
+    void addNewBox(int x, int y);
+    void replare(int x, int y, int sx, int sy);
+    float runAllBoxAction();
+    // After the pieces have landed: cascade, end of level, or input back on.
+    void afterFill();
+
+    // ---- board/EndLevel.cpp: end of level ----
+    bool checkWin();
+    bool checkLose();
+    bool hasSpecial();
+    bool checkGame();
+    // Until the win and lose pop-ups exist: log the outcome and go back to the map.
+    void finishLost();
+    void finishWon();
+
+    // ---- level/BoardDisplay.cpp ----
+    void initStar(engine::Node* bar);
+    void initTarget();
+    // Input on and the pause button in, 3 s after set-up.
+    void startPlay();
+    void updateScore(float dt);
+    void setMove(int n);
+    // A flyer of target `slot` (code `target`) reached its icon at `end`.
+    void targetArrived(int slot, int target, const engine::Vec2& end);
+
+    // ---- level/TargetBanner.cpp ----
+    void showTarget(float dt);
+    void showPkTarget();
+
+    // ---- level/PauseMenu.cpp ----
+    void initPause_old();
+    void initPause();
+    void onPauseTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void onShadeTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void onMusicTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void onSoundTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void onQuitTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // ---- members ----
+    BaseBox* boxes[kBoardCols][kBoardRows];
+    int clearMarks[kBoardCols][kBoardRows];
+    int cellTypes[kBoardCols][kBoardRows];
+    int hitMarks[kBoardCols][kBoardRows];
+    Floor* floors[kBoardCols][kBoardRows];
+    Obstacle* obstacles[kBoardCols][kBoardRows]; // a big obstacle sits in each of its cells
+    Cage* cages[kBoardCols][kBoardRows];
+    int conveyorSteps[kBoardCols][kBoardRows];
+    int taskNumbers[kBoardCols][kBoardRows];
+    int taskImages[kBoardCols][kBoardRows];
+    engine::Sprite* duelTiles[kBoardCols][kBoardRows];
+    int guideValues[kBoardCols][kBoardRows][kGuideSteps];
+    int tipMarks[kBoardCols][kBoardRows];
+    int portalExits[kBoardCols][kBoardRows];
+    engine::Vec2 portalEntries[kMaxPortals];
+    engine::Node* linkSprites[kBoardCols][kBoardRows][3];
+    int bigObstacleIds[kBoardCols][kBoardRows];
+    bool sugarBackground[kBoardCols][kBoardRows];
+    PaoPao* bubbles[kBoardCols][kBoardRows];
+    int dyeValues[kBoardCols][kBoardRows];
+    int bubbleMachineCounters[kBoardCols][kBoardRows];
+    int spawnSpecs[kBoardCols][kBoardRows];
+    engine::Vec2 touchStart;
+    engine::Vec2 selectedCell;
+    engine::Vec2 swapTargetCell;
+    bool canTouch = false;
+    bool pieceSelected = false;
+    int initialMoves = 0;
+    bool guideActive = false;
+    int videoOffer = -1;
+    int coinRevives = 0;
+    int coinRevives2 = 0;
+    bool reviveVideoUsed = false;
+    bool revive2VideoUsed = false;
+    engine::Size winSize;
+    engine::TMXTiledMap* tmxMap = nullptr;
+    int rows = 0;
+    int cols = 0;
+    int spawnCounts[20];
+    float comboDelay = 0;
+    bool conveyorPending = false;
+    bool taskUncovered[kMaxTasks];
+    int taskCount = 0;
+    int conveyorLengths[kMaxConveyors];
+    int conveyorCount = 0;
+    engine::Vec2 conveyorPaths[kMaxConveyors][kMaxSteps];
+    bool hasConveyor = false;
+    bool isDuel = false;
+    bool aiTurn = false;
+    bool extraMove = false;
+    bool grow = false;
+    bool spreadArmed = false;
+    bool dyeDone = false;
+    bool bonusSkipped = false;
+    int sugarPercent = 0;
+    bool hasDye = false;
+    bool sugarBgDone = false;
+    bool bubbleMachineDone = false;
+    int eggPercent = 0;
+    float boardScale = 1.0f;
+    engine::Node* boardRoot = nullptr;
+    int movesLeft = 0;
+    int targetCount = 0;
+    CollectTarget targets[kMaxTargets];
+    engine::ui::Text* targetLabels[kMaxTargets];
+    engine::Node* targetIcons[kMaxTargets];
+    engine::Node* starMarkers[3];
+    float starScores[3];
+    int score = 0;
+    int shownScore = 0;
+    int comboCount = 0;
+    int starCount = 0;
+    int targetLeft[kMaxTargets];
+    int targetShown[kMaxTargets];
+    int levelNumber = 0;
+    int levelMode = 0;
+    int duelGoal = 0;
+    int playerCells = 0;
+    int opponentCells = 0;
+    int aiLevel = 0;
+    int guideStep = 0;
+    bool bonusPhase = false;
+    engine::Node* toolButtons[3];
+    int selectedTool = -1; // a ToolId, -1 none
+    engine::Node* toolHighlight = nullptr;
+    engine::Node* topBar = nullptr;
+    int toolCounts[3]; // -1: the tool is still locked
+    engine::Sprite* toolBadges[3];
+    engine::ui::Text* toolLockLabels[3];
+    engine::ui::Text* toolCountLabels[3];
+    engine::Label* movesLabel = nullptr;
+    engine::ui::Text* scoreLabel = nullptr;
+    engine::ProgressTimer* scoreBar = nullptr;
+    engine::ClippingNode* boardClip = nullptr;
+    engine::ui::Button* pauseButton = nullptr;
+    engine::Sprite* background = nullptr;
+    engine::Node* toolShade = nullptr;
+    engine::ui::Layout* pausePanel = nullptr;
+    engine::Node* offerButtons[3];
+    bool pauseOpen = false;
+    bool musicOn = true;
+    bool soundOn = true;
+
+    // Spawn weights of piece types 1..10 for the level being played; entry 9
+    // is level * 100 + weight of the item boxes.
+    static int ProbType[10];
+
+    // Called at the end of every settle step (tests watch the board there).
+    std::function<void()> onSettledForTests;
+
+protected:
+    // Our own bookkeeping (protected so a test board can read it).
+    // ---- board/ClearPass.cpp ----
+    // Pass chains running at once (the colour combinations start several);
+    // marks are reset and the board refilled only when the last one ends.
+    int liveChains = 0;
+
+    // ---- board/Specials.cpp ----
+    // A fired colour bomb's rays land late: no clear pass may run before this
+    // time (Director::getTotalTime seconds).
+    double nextPassNotBefore = 0.0;
+
+    // ---- board/TargetCredit.cpp ----
+    // Makes every trail poller's tag and every flyer's name unique.
+    int trailCounter = 0;
+
+    // ---- level/PauseMenu.cpp ----
+    engine::ui::Button* musicButton = nullptr;
+    engine::ui::Button* soundButton = nullptr;
+    engine::ui::Button* quitButton = nullptr;
+    engine::Vec2 pauseAnchor; // where the folded column stands
+};
