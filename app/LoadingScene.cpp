@@ -18,6 +18,7 @@
 #include "engine/TextureCache.h"
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
+#include "platform/HostControl.h"
 #include "platform/Log.h"
 
 const std::string imageNames[11] = {
@@ -253,7 +254,21 @@ void LoadingScene::loadComplete()
     ParticalPool::getInstance()->initPool();
     addSkeletons();
 
-    if (store.getBoolForKey("isOneComeOn1Level", true)) {
+    const int startLevel = platform::startLevel();
+    if (startLevel != 0 && (startLevel < 1 || startLevel > 600)) {
+        platform::log("LoadingScene: no level %d to start in (1-600), starting as usual", startLevel);
+    }
+    if (startLevel >= 1 && startLevel <= 600) {
+        // The host asked for a level: the first start's road into it, the
+        // first-start flag left as it is.
+        platform::log("LoadingScene: starting in level %d", startLevel);
+        JumpScene::leaveUi(engine::CallFunc::create([startLevel] {
+            LevelScene::curLevel = startLevel;
+            engine::Director::getInstance()->replaceScene(GameScene::createScene());
+            SDKUtil::UnlockStage("normal", startLevel);
+            SDKUtil::startLevel("normal", startLevel);
+        }));
+    } else if (store.getBoolForKey("isOneComeOn1Level", true)) {
         JumpScene::leaveUi(engine::CallFunc::create([] {
             engine::PlayerStore::getInstance().setBoolForKey("isOneComeOn1Level", false);
             LevelScene::curLevel = 1;

@@ -181,6 +181,8 @@ bool Host::launch()
     engine::Size frameSize = m_window ? m_window->pixelSize() : m_options.size;
     d->setOpenGLView(engine::GLView::createWithFrameSize("Pralinor", frameSize));
 
+    // --level N: the loading scene goes into that level instead of its usual exit.
+    platform::setStartLevel(m_options.level.value_or(0));
     if (appInitHook) {
         appInitHook(javaEnv());
     }

@@ -77,6 +77,7 @@ const char* usageText()
            "  --log FILE            also write the log to FILE\n"
            "  --size WxH            screen size in pixels (default 1080x1920; a window: 540x960)\n"
            "  --dump FILE           write the scene dump at the end\n"
+           "  --level N             start in level N (1-600) instead of the title screen\n"
            "  --screenshot FILE@S   a PNG of the frame at S simulated seconds (repeatable; headless too)\n"
            "  --help                this text\n";
 }
@@ -154,6 +155,15 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return bad("expected \"YYYY-MM-DD HH:MM:SS\"");
             }
             o.clock = t;
+        } else if (arg == "--level") {
+            long n;
+            if (!take()) {
+                return false;
+            }
+            if (!toLong(value, n) || n < INT_MIN || n > INT_MAX) {
+                return bad("expected a level number");
+            }
+            o.level = static_cast<int>(n);
         } else if (arg == "--size") {
             if (!take()) {
                 return false;

@@ -22,6 +22,7 @@ struct HostOptions {
     engine::Size size{1080, 1920};  // --size WxH, in pixels
     bool sizeGiven = false;         // --size was given (a window is 540x960 otherwise)
     std::string dump;               // --dump FILE
+    std::optional<int> level;       // --level N: start in level N
     struct Shot {
         std::string file;
         double seconds = 0;

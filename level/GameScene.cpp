@@ -1,5 +1,23 @@
 #include "level/GameScene.h"
 
+#include "app/AudioUtils.h"
+#include "app/JumpScene.h"
+#include "app/MyUtils.h"
+#include "app/PropSystem.h"
+#include "app/SDKUtil.h"
+#include "board/GameKernel.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "map/LevelScene.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#include <cstdlib>
+#include <string>
+
 GameScene* GameScene::myGameScene = nullptr;
 int GameScene::g_sceneType = 0;
 bool GameScene::propBuyVideo = false;
@@ -7,7 +25,9 @@ bool GameScene::propBuyVideo = false;
 engine::Scene* GameScene::createScene()
 {
     engine::Scene* scene = engine::Scene::create();
-    scene->addChild(GameScene::create());
+    if (GameScene* layer = GameScene::create()) {
+        scene->addChild(layer);
+    }
     return scene;
 }
 
@@ -16,13 +36,109 @@ bool GameScene::init()
     if (!engine::Layer::init()) {
         return false;
     }
+    // The one seeding of the run: every level plays a fresh sequence.
+    srand48(static_cast<long>(platform::Clock::now()));
+    LevelScene::myLevelScene = nullptr;
     myGameScene = this;
+
+    if (g_sceneType != 0) {
+        // The carnival board comes with the carnival's own work; until then
+        // a carnival mission plays on the main board.
+        platform::log("GameScene: no carnival board yet, playing level %d on the main board", LevelScene::curLevel);
+    }
+    GameKernel* board = GameKernel::create();
+    if (!board) {
+        platform::log("GameScene: level %d could not start, back to the map", LevelScene::curLevel);
+        leaveForMap();
+        return true;
+    }
+    addChild(board, 2, "GameKernel");
+    JumpScene::enterUi(this);
+
+    coinPanel = engine::Sprite::create("level/dinglan.png");
+    if (!coinPanel) {
+        platform::log("GameScene: no coin bar picture, the bar is left out");
+        coinPanel = engine::Sprite::create();
+    }
+    addChild(coinPanel, 0);
+    coinPanel->setPosition(150, 1050);
+    coinPanel->setScale(0.8f);
+    const engine::Size panel = coinPanel->getContentSize();
+
+    if (engine::Sprite* diamond = engine::Sprite::create("level/zuanshi.png")) {
+        diamond->setPosition(0, panel.height / 2);
+        coinPanel->addChild(diamond);
+    }
+
+    addButton = engine::ui::Button::create("level/add.png");
+    coinPanel->addChild(addButton, 2, "add");
+    addButton->setPosition(panel.width, panel.height / 2 - 2);
+    addButton->setTouchEnabled(false);
+    addButton->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        MyUtils::TouchCallBack(sender, type);
+        if (type == engine::ui::Widget::TouchEventType::ENDED) {
+            SDKUtil::isOpen(this, &GameScene::switchWork, "pay_estimate");
+        }
+    });
+
+    shownCoins = PropSystem::getInstance()->coin;
+    coinLabel = engine::ui::Text::create(std::to_string(shownCoins), "fonts/jianti.TTF", 30);
+    coinLabel->setTextColor(engine::Color4B(255, 255, 255, 255));
+    coinLabel->enableOutline(engine::Color4B(134, 37, 47, 255), 2);
+    coinLabel->setPosition(110, panel.height / 2 + 2);
+    coinPanel->addChild(coinLabel, 10);
+
+    AudioUtils::playGameMusic();
+    schedule(&GameScene::updataCoin, 0.05f);
     return true;
+}
+
+void GameScene::onEnter()
+{
+    engine::Layer::onEnter();
 }
 
 GameScene::~GameScene()
 {
-    if (myGameScene == this) {
-        myGameScene = nullptr;
+    propBuyVideo = false;
+}
+
+bool GameScene::switchWork(const std::string& name, int value)
+{
+    if (name == "pay_estimate") {
+        // The coin shop (on) and the not-enough-coins notice (off) come with the map's pop-ups.
+        platform::log("GameScene: pay_estimate %d, the coin shop is not in this build", value);
     }
+    return true;
+}
+
+void GameScene::updataCoin(float)
+{
+    const int coins = PropSystem::getInstance()->coin;
+    int s = shownCoins;
+    if (s > coins) {
+        s -= 5; // may undershoot; the next steps climb back
+    } else if (s < coins) {
+        const int gap = coins - s;
+        s += gap > 1000 ? 200 : gap > 500 ? 100 : gap >= 101 ? 20 : gap >= 51 ? 5 : gap > 5 ? 2 : 1;
+    }
+    if (s != shownCoins) {
+        shownCoins = s;
+        if (coinLabel) {
+            coinLabel->setString(std::to_string(s));
+        }
+    }
+}
+
+void GameScene::menuStartCallback()
+{
+    JumpScene::leaveUi(engine::CallFunc::create(
+        [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
+}
+
+void GameScene::leaveForMap()
+{
+    // Actions wait until the layer is in the running scene, so the cover
+    // closes over this scene and not over the one being replaced.
+    runAction(engine::CallFunc::create([this] { menuStartCallback(); }));
 }

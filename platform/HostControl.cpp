@@ -5,7 +5,8 @@
 namespace platform {
 namespace {
 std::atomic<bool> g_quit{false};
-}
+std::atomic<int> g_startLevel{0};
+} // namespace
 
 void requestQuit()
 {
@@ -20,6 +21,16 @@ bool quitRequested()
 void resetQuit()
 {
     g_quit.store(false);
+}
+
+void setStartLevel(int level)
+{
+    g_startLevel.store(level);
+}
+
+int startLevel()
+{
+    return g_startLevel.load();
 }
 
 } // namespace platform

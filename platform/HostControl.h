@@ -8,4 +8,9 @@ void requestQuit();
 bool quitRequested();
 void resetQuit();
 
+// The level the host asked to start in (--level N), 0 for the usual start.
+// The loading scene reads it once loading is done.
+void setStartLevel(int level);
+int startLevel();
+
 } // namespace platform
