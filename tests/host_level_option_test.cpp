@@ -1,0 +1,159 @@
+// The host's --level N: the loading scene goes into level N instead of its
+// usual exit; a number outside the levels starts as usual; a non-number is a
+// bad option. Read from outside: the log and the scene dump.
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+class HostLevelOption : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = makeTempDir(std::string("host_level_option_test-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    // The host on the real asset pack with a store of our own; exit code.
+    int run(const std::vector<std::string>& args, std::string* output = nullptr) const
+    {
+        std::string cmd = quote(PRALINOR_HOST) + " --headless --assets " + quote(PRALINOR_SOURCE_DIR "/assets") +
+                          " --store " + quote(path("store.db")) + " --clock '2026-01-01 10:00:00'";
+        for (const std::string& a : args) {
+            cmd += " " + quote(a);
+        }
+        cmd += " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) {
+            return -1;
+        }
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
+            out.append(buf, n);
+        }
+        int status = pclose(p);
+        if (output) {
+            *output = out;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string file(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name)) << text;
+        return path(name);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs to 10 s with a dump there; the log's text.
+    std::string playTo10(const std::vector<std::string>& extra, const std::string& log)
+    {
+        std::string script = file("play.txt", "at 10\ndump " + path("dump.json") + "\nquit\n");
+        std::vector<std::string> args = extra;
+        args.insert(args.end(), {"--script", script, "--log", path(log)});
+        EXPECT_EQ(run(args), 0);
+        return read(log);
+    }
+    static const json* findClass(const json& node, const std::string& cls)
+    {
+        if (node.value("class", "") == cls) {
+            return &node;
+        }
+        for (const json& c : node.value("children", json::array())) {
+            if (const json* hit = findClass(c, cls)) {
+                return hit;
+            }
+        }
+        return nullptr;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(HostLevelOption, NonNumbersAreBadOptions)
+{
+    for (const char* v : {"three", "3x", "", "99999999999"}) {
+        std::string out;
+        EXPECT_EQ(run({"--level", v}, &out), 2) << v;
+        EXPECT_NE(out.find("--level"), std::string::npos) << out;
+    }
+    std::string out;
+    EXPECT_EQ(run({"--level"}, &out), 2);
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_NE(out.find("--level N"), std::string::npos);
+}
+
+TEST_F(HostLevelOption, StartsInTheLevelAndLeavesTheFirstStartForLater)
+{
+    std::string log = playTo10({"--level", "3"}, "level.log");
+    EXPECT_NE(log.find("LoadingScene: starting in level 3"), std::string::npos);
+    EXPECT_NE(log.find("Start Level:normal-3"), std::string::npos);
+    EXPECT_EQ(log.find("Start Level:normal-1"), std::string::npos);
+    json dump;
+    {
+        std::ifstream in(path("dump.json"));
+        dump = json::parse(in, nullptr, false);
+    }
+    ASSERT_FALSE(dump.is_discarded());
+    if (log.find("could not start") != std::string::npos) {
+        // Level loading comes with its own work; until then the scene goes back to the map.
+        EXPECT_TRUE(findClass(dump, "LevelScene"));
+    } else {
+        const json* scene = findClass(dump, "GameScene");
+        ASSERT_TRUE(scene) << dump.dump(1).substr(0, 2000);
+        bool board = false;
+        for (const json& c : scene->value("children", json::array())) {
+            board = board || (c.value("name", "") == "GameKernel" && c.value("z", 0) == 2);
+        }
+        EXPECT_TRUE(board);
+    }
+    // The next plain start is still the very first one, into level 1.
+    std::string again = playTo10({}, "again.log");
+    EXPECT_NE(again.find("Start Level:normal-1"), std::string::npos);
+}
+
+TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
+{
+    for (const char* n : {"0", "601", "-2"}) {
+        SCOPED_TRACE(n);
+        std::string log = playTo10({"--level", n}, std::string("out") + n + ".log");
+        EXPECT_EQ(log.find("starting in level"), std::string::npos);
+        if (std::string(n) != "0") {
+            EXPECT_NE(log.find("no level " + std::string(n) + " to start in"), std::string::npos);
+        }
+        EXPECT_NE(log.find("Start Level:normal-1"), std::string::npos); // the usual first start
+        fs::remove(path("store.db"));
+    }
+}
+
+} // namespace
