@@ -86,12 +86,17 @@ protected:
     }
     static const json* findClass(const json& node, const std::string& cls)
     {
+        if (!node.is_object()) {
+            return nullptr;
+        }
         if (node.value("class", "") == cls) {
             return &node;
         }
-        for (const json& c : node.value("children", json::array())) {
-            if (const json* hit = findClass(c, cls)) {
-                return hit;
+        if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+            for (const json& c : *it) { // by reference: the hit points into the dump
+                if (const json* hit = findClass(c, cls)) {
+                    return hit;
+                }
             }
         }
         return nullptr;

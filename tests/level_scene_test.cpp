@@ -129,10 +129,15 @@ TEST_F(LevelSceneHost, CoinCounterClimbsAndFallsTowardsTheWallet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shown << " -> " << c.coins);
+        PropSystem::getInstance()->coin = c.shown;
         engine::RefPtr<GameScene> layer(GameScene::create());
         ASSERT_TRUE(layer.get());
+        if (layer->coinLabel) {
+            ASSERT_EQ(layer->shownCoins, c.shown);
+        } else {
+            layer->shownCoins = c.shown; // no board, no coin bar: the counter alone
+        }
         PropSystem::getInstance()->coin = c.coins;
-        layer->shownCoins = c.shown;
         std::vector<int> seen;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             layer->updataCoin(0.05f);
