@@ -17,6 +17,9 @@ class Sprite;
 
 class BaseBox : public engine::Node {
 public:
+    // Tag of the action move() runs (the fall path as one sequence).
+    static constexpr int kMoveActionTag = 4101;
+
     int x = 0;
     int y = 0;
     int type = 0;    // BoxType

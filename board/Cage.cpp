@@ -1,5 +1,6 @@
 #include "board/Cage.h"
 
+#include "engine/Actions.h"
 #include "engine/Sprite.h"
 
 #include <cstdio>
@@ -32,5 +33,15 @@ engine::Rect Cage::getBoxRect()
     return engine::Rect(p.x - kCellSize / 2.0f, p.y - kCellSize / 2.0f, kCellSize, kCellSize);
 }
 
-void Cage::setLevel() {}
-void Cage::click() {}
+void Cage::setLevel()
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "box/cage_%d%d.png", type, level);
+    sprite->setTexture(name);
+}
+
+void Cage::click()
+{
+    runAction(engine::Sequence::create(engine::RotateTo::create(0.1f, 10), engine::RotateTo::create(0.1f, -12),
+                                       engine::RotateTo::create(0.1f, 0)));
+}

@@ -32,4 +32,9 @@ engine::Rect Floor::getBoxRect()
     return engine::Rect(p.x - kCellSize / 2.0f, p.y - kCellSize / 2.0f, kCellSize, kCellSize);
 }
 
-void Floor::setLevel() {}
+void Floor::setLevel()
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "box/floor_%d%d.png", kind, level);
+    sprite->setTexture(name);
+}

@@ -98,16 +98,26 @@ bool GameKernel::init()
     SDKUtil::getInstance()->firstReviveShown = false;
     initClip();
     initData();
-    if (!tmxMap || cols < 3 || cols > kBoardCols || rows < 3 || rows > kBoardRows) {
-        platform::log("GameKernel: level %d can not start (no usable map)", levelNumber);
+    // A level that can not be read does not start: the scene takes the player
+    // back to the map instead.
+    if (levelLoadFailed || !tmxMap) {
+        platform::log("GameKernel: level %d can not start", levelNumber);
+        return false;
+    }
+    if (cols < 3 || cols > kBoardCols || rows < 3 || rows > kBoardRows) {
+        platform::log("GameKernel: level %d can not start: its board is %d x %d cells (3 x 3 to %d x %d)",
+                      levelNumber, cols, rows, kBoardCols, kBoardRows);
         return false;
     }
     initMap();
     setClip();
     initUi();
     initListen();
+    // the conveyor, the task items and the tool bar come with their own work
     initPause_old();
+    // the portal pictures, the obstacle links and the sugar background come with their own work
     schedule(&GameKernel::updateScore);
+    // the rewarded-video answers come with their own work
     return true;
 }
 
@@ -158,4 +168,35 @@ engine::Vec2 GameKernel::getActualPoint(const engine::Vec2& p) const
                         p.y + (winSize.height / 2 - p.y) * (1 - boardScale));
 }
 
-void GameKernel::resetAllStatus() {}
+void GameKernel::resetAllStatus()
+{
+    for (int x = 0; x < kBoardCols; ++x) {
+        for (int y = 0; y < kBoardRows; ++y) {
+            boxes[x][y] = nullptr;
+            clearMarks[x][y] = MARK_IDLE;
+            cellTypes[x][y] = CELL_PLAYABLE;
+            hitMarks[x][y] = 1;
+            floors[x][y] = nullptr;
+            obstacles[x][y] = nullptr;
+            cages[x][y] = nullptr;
+            conveyorSteps[x][y] = 0;
+            taskNumbers[x][y] = 0;
+            taskImages[x][y] = 0;
+            duelTiles[x][y] = nullptr;
+            tipMarks[x][y] = 0;
+            for (int s = 0; s < kGuideSteps; ++s) {
+                guideValues[x][y][s] = 0;
+            }
+        }
+    }
+    for (int& n : conveyorLengths) {
+        n = 0;
+    }
+    guideStep = 0;
+    guideActive = false;
+    comboCount = 0;
+    bonusPhase = false;
+    for (int& n : targetLeft) {
+        n = 0;
+    }
+}

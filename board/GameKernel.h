@@ -308,6 +308,10 @@ public:
 
 protected:
     // Our own bookkeeping (protected so a test board can read it).
+    // ---- board/LevelLoad.cpp ----
+    // initData could not read the level (number, record or map): init gives up.
+    bool levelLoadFailed = false;
+
     // ---- board/ClearPass.cpp ----
     // Pass chains running at once (the colour combinations start several);
     // marks are reset and the board refilled only when the last one ends.

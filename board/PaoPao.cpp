@@ -32,4 +32,9 @@ engine::Rect PaoPao::getBoxRect()
     return engine::Rect(p.x - kCellSize / 2.0f, p.y - kCellSize / 2.0f, kCellSize, kCellSize);
 }
 
-void PaoPao::setLevel() {}
+void PaoPao::setLevel()
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "box/paopao_%d%d.png", kind, level);
+    sprite->setTexture(name);
+}

@@ -1,7 +1,9 @@
 #pragma once
 // A tile map as a node: built from a .tmx file (TMXMapInfo), its content size
 // is the map's size in points. Reading its objects and properties is what the
-// board needs; drawing its tile layers is optional.
+// board needs. Every visible tile layer becomes a child node (named after the
+// layer) holding one sprite per tile, cut from its tileset's picture; a layer
+// whose tileset picture can not be had draws nothing (logged once per picture).
 //
 //   TMXTiledMap* map = TMXTiledMap::create("map/map1.tmx"); // null (logged) when missing or invalid
 //   const TMXObjectGroup* objects = map->getObjectGroup("obj"); // null when the map has none
@@ -30,8 +32,12 @@ public:
     const TMXObjectGroup* getObjectGroup(const std::string& name) const { return m_info.getObjectGroup(name); }
     // The map's property, or a null Value.
     const Value& getProperty(const std::string& name) const { return m_info.getProperty(name); }
+    // The node drawing a tile layer; null when there is no such visible layer.
+    Node* getLayer(const std::string& name) const;
 
 private:
+    void buildLayers();
+
     TMXMapInfo m_info;
 };
 

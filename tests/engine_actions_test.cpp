@@ -3,6 +3,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -542,6 +543,20 @@ TEST_F(ActionsTest, LookActionsGoFromTheValueAtStart)
         EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
         node->removeFromParent();
     }
+}
+
+TEST_F(ActionsTest, ProgressTimerReadsTheAnimatedPercentageWhileItRuns)
+{
+    ProgressTimer* bar = ProgressTimer::create(Sprite::create());
+    ASSERT_NE(bar, nullptr);
+    bar->setType(ProgressTimer::Type::BAR);
+    scene->addChild(bar);
+    bar->setPercentage(0);
+    bar->runAction(ProgressTo::create(1, 150)); // past the end: the bar clamps
+    d->stepFrames(24);
+    EXPECT_NEAR(bar->getPercentage(), 75, 1e-3);
+    d->stepFrames(24);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
 }
 
 TEST_F(ActionsTest, ProgressOnANodeWithoutPercentageLogsAndDoesNothing)
