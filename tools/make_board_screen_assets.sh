@@ -34,4 +34,9 @@ else
     jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
 fi
 mv "$manifest.new" "$manifest"
+
+# The labels' font "fonts/jianti.TTF": the pack has no font of its own, so it
+# points at DejaVu Sans (Debian's fonts-dejavu-core, the engine's fallback too).
+mkdir -p "$root/fonts"
+ln -sfn /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$root/fonts/jianti.TTF"
 echo "board screen assets written under $root"
