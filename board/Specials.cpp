@@ -543,10 +543,10 @@ void GameKernel::convertColour(int x, int y, int colour, int special)
                 }
             }
         }
-        // Every chain counts until its last pass; the refill waits for the last
-        // chain. With nothing left to fire one pass still ends the move.
-        const int chains = std::max<int>(1, static_cast<int>(fire.size()));
-        liveChains += chains;
+        // Each doClear below starts a chain of its own (the clear pass counts it
+        // in liveChains until it fires nothing); only the last one asks for the
+        // reset and refill, which then wait for every chain still running. With
+        // nothing left to fire (all caged, or gone) one pass still ends the move.
         if (fire.empty()) {
             runAction(Sequence::create(DelayTime::create(0.06f), CallFunc::create([this] { doClear(true); })));
             return;
