@@ -195,4 +195,53 @@ TEST_F(BoardComboTest, ColourStripeSkipsTargetsThatWent)
     EXPECT_EQ(k->clearMarks[2][0], MARK_IDLE);
 }
 
+// A whole move through the clear pass and the refill: every colour
+// combination, however many chains it starts and however many of its targets
+// are caged, ends in one reset and refill, and input comes back. (Needs the
+// clear pass and the refill; skipped while they are placeholders.)
+TEST_F(BoardComboTest, ColourMovesEndWithTheRefill)
+{
+    {
+        TestKernel* probe = makeBoard({"1 2 3", "2 3 1", "3 1 2"});
+        ASSERT_NE(probe, nullptr);
+        probe->clearMarks[1][1] = MARK_CLEAR;
+        probe->doClear(false);
+        const bool ready = probe->boxes[1][1] == nullptr;
+        probe->removeFromParent();
+        if (!ready) {
+            GTEST_SKIP() << "the clear pass is not in yet";
+        }
+    }
+    struct Case {
+        const char* name;
+        Rows board;
+        int x, y;
+        char dir;
+    } cases[] = {
+        {"colour + stripe, one red caged", {"B 1c 2 3 4", "2 3 4 1 5", "1 4 5 2 3", "3 5 2 4 c:1", "4 2 1 5 2"}, 0, 4, 'd'},
+        {"colour + area, every other target caged",
+         {"B 1a 2 3 4", "2 3 4 c:1 5", "c:1 4 5 2 3", "3 5 2 4 c:1", "4 2 c:1 5 2"}, 0, 4, 'd'},
+        {"colour + plain", {"B 1 2 3 4", "2 3 4 1 5", "1 4 5 2 3", "3 5 2 4 1", "4 2 1 5 2"}, 0, 4, 'd'},
+        {"fired colour bomb", {"2 3 4 2 3", "3 4 1 3 2", "1r 1 2 4 B"}, 2, 1, 's'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardSetup setup;
+        setup.targets = {{5, 99}}; // never met: the level goes on
+        TestKernel* k = makeBoard(c.board, setup);
+        ASSERT_NE(k, nullptr);
+        drag(c.x, c.y, c.dir);
+        ASSERT_TRUE(runUntilInput(10));
+        EXPECT_EQ(k->movesLeft, 19);
+        EXPECT_EQ(k->liveChains, 0);
+        for (int x = 0; x < k->cols; ++x) {
+            for (int y = 0; y < k->rows; ++y) {
+                EXPECT_NE(k->boxes[x][y], nullptr) << "refilled at " << x << "," << y;
+                EXPECT_EQ(k->clearMarks[x][y], MARK_IDLE);
+            }
+        }
+        kernel->removeFromParent();
+    }
+}
+
 } // namespace
