@@ -29,9 +29,14 @@ int runLength(int x, int y, int dx, int dy, int* marks, int stride, bool mark, S
 
 } // namespace
 
+bool GameKernel::onBoard(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < cols && y < rows;
+}
+
 bool GameKernel::checkSame(int x, int y, int type, int kind)
 {
-    if (type > 9 || x < 0 || y < 0 || x >= cols || y >= rows) {
+    if (type > 9 || !onBoard(x, y)) {
         return false;
     }
     const BaseBox* b = boxes[x][y];
@@ -40,6 +45,9 @@ bool GameKernel::checkSame(int x, int y, int type, int kind)
 
 int GameKernel::matchX(int x, int y, bool apply)
 {
+    if (!onBoard(x, y)) {
+        return 0;
+    }
     const BaseBox* b = boxes[x][y];
     if (!b || b->type < 0 || b->type > 9) {
         return 0;
@@ -52,6 +60,9 @@ int GameKernel::matchX(int x, int y, bool apply)
 
 int GameKernel::matchY(int x, int y, bool apply)
 {
+    if (!onBoard(x, y)) {
+        return 0;
+    }
     const BaseBox* b = boxes[x][y];
     if (!b || b->type < 0 || b->type > 9) {
         return 0;
@@ -64,6 +75,9 @@ int GameKernel::matchY(int x, int y, bool apply)
 
 bool GameKernel::matchSquare(int x, int y, bool apply)
 {
+    if (!onBoard(x, y)) {
+        return false;
+    }
     const BaseBox* b = boxes[x][y];
     if (!b || bubbles[x][y]) {
         return false;
@@ -105,6 +119,9 @@ bool GameKernel::matchSquare(int x, int y, bool apply)
 
 bool GameKernel::matchItem(int x, int y, bool apply)
 {
+    if (!onBoard(x, y)) {
+        return false;
+    }
     const BaseBox* b = boxes[x][y];
     if (!b || bubbles[x][y]) {
         return false;
@@ -160,6 +177,9 @@ bool GameKernel::matchAll(bool apply)
 
 bool GameKernel::matchAuto(int x, int y, bool apply)
 {
+    if (!onBoard(x, y)) {
+        return false;
+    }
     const BaseBox* b = boxes[x][y];
     if (!b || bubbles[x][y]) {
         return false;
@@ -203,6 +223,9 @@ bool GameKernel::matchAuto(int x, int y, bool apply)
 
 void GameKernel::buildEff(int x, int y, int shape)
 {
+    if (!onBoard(x, y) || !boxes[x][y]) {
+        return;
+    }
     switch (shape) {
     case 0: // 2x2 block: the square special on its first cell in scan order
         clearMarks[x][y] = matchAutoSquare(x, y) ? MARK_CLEAR : MARK_SQUARE;
@@ -244,6 +267,9 @@ void GameKernel::buildEff(int x, int y, int shape)
 // Later cells of a run whose special is already placed only clear.
 bool GameKernel::matchAutoX(int x, int y)
 {
+    if (!onBoard(x, y) || !boxes[x][y]) {
+        return false;
+    }
     if (clearMarks[x][y] > MARK_CLEAR) {
         return true;
     }
@@ -265,6 +291,9 @@ bool GameKernel::matchAutoX(int x, int y)
 
 bool GameKernel::matchAutoY(int x, int y)
 {
+    if (!onBoard(x, y) || !boxes[x][y]) {
+        return false;
+    }
     if (clearMarks[x][y] > MARK_CLEAR) {
         return true;
     }
@@ -286,6 +315,9 @@ bool GameKernel::matchAutoY(int x, int y)
 
 bool GameKernel::matchAutoSquare(int x, int y)
 {
+    if (!onBoard(x, y) || !boxes[x][y]) {
+        return false;
+    }
     const int type = boxes[x][y]->type;
     auto same = [&](int cx, int cy) {
         return cx >= 0 && cy >= 0 && cx < cols && cy < rows && boxes[cx][cy] && boxes[cx][cy]->type == type;
