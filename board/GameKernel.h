@@ -321,6 +321,12 @@ protected:
     // A fired colour bomb's rays land late: no clear pass may run before this
     // time (Director::getTotalTime seconds).
     double nextPassNotBefore = 0.0;
+    // (package C) Cell (x, y) lies on this level's board.
+    bool onBoard(int x, int y) const;
+    // (package C) Whether `piece` is still the piece of cell (x, y) on the board.
+    bool isOnBoard(const BaseBox* piece, int x, int y) const;
+    // (package C) Colour bomb + stripe (special 1) or + area bomb (special 3) at (x, y).
+    void convertColour(int x, int y, int colour, int special);
 
     // ---- board/TargetCredit.cpp ----
     // Makes every trail poller's tag and every flyer's name unique.
