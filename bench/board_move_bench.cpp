@@ -1,8 +1,8 @@
 // One whole move on a full 9 x 11 board: from the swap to input back on
 // (scan, clear passes, cascades, refill, settle), frames stepped headless as
 // fast as they go. Reports CPU per move (the benchmark's own time) and the
-// busiest single frame seen ("busiest_frame_ms"); the aim is a busiest frame
-// of at most 1 ms.
+// busiest single frame seen ("busiest_frame_ms", thread CPU time); the aim is
+// a busiest frame of at most 1 ms.
 //
 // BM_MoveOnFullBoard: a 9 x 11 board of plain cells, candies of six colours,
 // no head-up display. BM_MoveOnLevel13: the real level 13 (9 x 11) with its
@@ -20,8 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 namespace {
@@ -30,6 +30,14 @@ constexpr double kFrame = 1.0 / 60;
 constexpr int kMaxFramesPerMove = 60 * 60;
 
 engine::Director* director() { return engine::Director::getInstance(); }
+
+// This thread's CPU time in ms: a busy machine's preemptions do not count.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 std::string plainMap(int width, int height)
 {
@@ -199,9 +207,9 @@ void runMoves(benchmark::State& state, MakeBoard make)
 
         bool back = false;
         for (int f = 0; f < kMaxFramesPerMove; ++f) {
-            auto t0 = std::chrono::steady_clock::now();
+            double t0 = cpuMs();
             director()->stepFrame();
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms = cpuMs() - t0;
             busiest = std::max(busiest, ms);
             ++frames;
             if (f > 0 && k->canTouch) {

@@ -14,6 +14,7 @@ BoardSetup withMoves(int moves, bool grow = false)
     BoardSetup s;
     s.moves = moves;
     s.grow = grow;
+    s.targets = {{12, 50}}; // an open target: the level goes on after a move
     return s;
 }
 
