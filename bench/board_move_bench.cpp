@@ -239,9 +239,57 @@ GameKernel* makeLevel13()
 }
 
 void BM_MoveOnFullBoard(benchmark::State& state) { runMoves(state, makeFullBoard); }
+
+// The refill alone: two whole rows and a column cleared in the middle of the
+// full board, then every move recorded and the paths started (what the frame
+// at the end of a clear pass pays for the refill).
+void BM_RefillAfterClear(benchmark::State& state)
+{
+    platform::setLogQuiet(true);
+    loadGameAssets();
+    srand48(7);
+    Rig rig;
+    if (!start(rig, makeFullBoard)) {
+        state.SkipWithError("the board does not start");
+        return;
+    }
+    GameKernel* k = rig.kernel;
+    for (auto _ : state) {
+        state.PauseTiming();
+        k->stopAllActions();
+        for (int x = 0; x < k->cols; ++x) {
+            for (int y = 0; y < k->rows; ++y) {
+                bool cleared = y == 4 || y == 5 || x == 4;
+                if (BaseBox* b = k->boxes[x][y]) {
+                    b->stopAllActions();
+                    b->path.clear();
+                    b->setPosition(k->getPoint(x, y));
+                    if (cleared) {
+                        b->removeFromParent();
+                        k->boxes[x][y] = nullptr;
+                    }
+                }
+            }
+        }
+        engine::AutoreleasePool::getInstance().clear();
+        state.ResumeTiming();
+        for (int& n : k->spawnCounts) {
+            n = 0;
+        }
+        int x = 0, y = 0;
+        while (k->findNeedFill(x, y)) {
+            k->fill(x, y, true);
+        }
+        benchmark::DoNotOptimize(k->runAllBoxAction());
+    }
+    director()->reset();
+    dropGameAssets();
+    platform::setLogQuiet(false);
+}
 void BM_MoveOnLevel13(benchmark::State& state) { runMoves(state, makeLevel13); }
 
 } // namespace
 
 BENCHMARK(BM_MoveOnFullBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillAfterClear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveOnLevel13)->Unit(benchmark::kMillisecond);

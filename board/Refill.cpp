@@ -312,7 +312,9 @@ void GameKernel::afterFill()
     }
 
     // the reshuffle when no move is left comes with the move search
-    // the combo praise comes with the move search
+    // the combo praise comes with the move search; its count starts afresh
+    // with every move all the same
+    comboCount = 0;
 
     if (extraMove) {
         extraMove = false;

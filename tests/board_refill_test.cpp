@@ -284,8 +284,10 @@ TEST_F(BoardRefillTest, TheSettleStepHandsTheTurnOn)
         k->duelGoal = 10;
         k->extraMove = c.extraMove;
         k->aiTurn = c.aiTurn;
+        k->comboCount = 3;
         k->canTouch = false;
         k->afterFill();
+        EXPECT_EQ(k->comboCount, 0) << "the next move counts its cascades afresh";
         EXPECT_EQ(k->canTouch, c.input);
         EXPECT_EQ(k->extraMove, c.extraAfter);
         EXPECT_EQ(k->aiTurn, c.aiAfter);
@@ -318,4 +320,24 @@ TEST_F(BoardRefillTest, ARefillPlaysItsPathsThenSettles)
         EXPECT_EQ(k->boxes[x][2]->getPosition(), k->getPoint(x, 2));
         EXPECT_FLOAT_EQ(k->boxes[x][2]->getScale(), 1.0f);
     }
+}
+
+TEST_F(BoardRefillTest, AMatchOnTheSettledBoardCascades)
+{
+    // Needs the board scan and the clear pass; skips until they are in.
+    TestKernel* k = makeBoard({"1 2 3", "2 3 1", "2 2 2"}, openLevel());
+    ASSERT_NE(k, nullptr);
+    if (!k->matchAll(false)) {
+        GTEST_SKIP() << "the board scan is not in yet";
+    }
+    std::vector<int> combos;
+    k->onSettledForTests = [&combos, k] { combos.push_back(k->comboCount); };
+    k->canTouch = false;
+    k->afterFill();
+    EXPECT_EQ(k->comboCount, 1) << "one cascade round";
+    ASSERT_TRUE(runUntilInput(20));
+    ASSERT_GE(combos.size(), 2u);
+    EXPECT_EQ(combos[1], 1) << "the refill after the cascade settles with the round counted";
+    EXPECT_EQ(k->comboCount, 0);
+    EXPECT_EQ(marks(), (Rows{"1 1 1", "1 1 1", "1 1 1"}));
 }
