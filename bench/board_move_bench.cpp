@@ -163,6 +163,11 @@ bool start(Rig& rig, MakeBoard make)
     }
     rig.scene->addChild(rig.kernel, 2, "GameKernel");
     fillEmpty(rig.kernel);
+    // A level with its display turns input on by itself (the opening step);
+    // the bare board is ready at once.
+    for (int f = 0; f < 5 * 60 && !rig.kernel->canTouch; ++f) {
+        director()->stepFrame();
+    }
     rig.kernel->canTouch = true;
     return true;
 }
