@@ -64,6 +64,23 @@ TEST_F(BoardRefillTest, AColumnFallsFirstThenNewPiecesEnterOneAfterAnother)
     }
 }
 
+TEST_F(BoardRefillTest, AProbeSpawnsOnItsWaySoTheCellTakesTheNewPieceStraightDown)
+{
+    // (1, 1) first looks up: the probe spawns into the empty top cell and
+    // finds the column closed for now, so the upper left piece qualifies the
+    // cell; the move itself then finds the new piece above and takes it.
+    TestKernel* k = makeBoard({"1 . 3", "2 . 1", "3 1 2"});
+    ASSERT_NE(k, nullptr);
+    BaseBox* upperLeft = k->boxes[0][2];
+    refill();
+    EXPECT_EQ(k->boxes[0][2], upperLeft);
+    EXPECT_TRUE(upperLeft->path.empty());
+    ASSERT_NE(k->boxes[1][1], nullptr);
+    EXPECT_EQ(k->boxes[1][1]->path, (Path{{0, -1}, {0, -1}}));
+    EXPECT_EQ(k->boxes[1][2]->path, (Path{{0, 0}, {0, -1}}));
+    EXPECT_EQ(k->spawnCounts[1], 2);
+}
+
 TEST_F(BoardRefillTest, NewPiecesStartAboveTheirCellOnTheClipAtScaleZero)
 {
     TestKernel* k = makeBoard({". 2 3", "2 3 1", "3 1 2"});
