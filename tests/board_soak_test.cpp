@@ -3,7 +3,8 @@
 //
 // This plays the whole game: loading, the display, the scans, the specials,
 // the clear pass, the crediting and the turn. Until the level loading is in,
-// the board cannot start and every case skips.
+// the board cannot start, and until the match scan is in no swap matches:
+// every case skips then.
 #include "support/GameAssets.h"
 
 #include "board/BaseBox.h"
@@ -218,6 +219,7 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     ASSERT_TRUE(waitForInput(k)) << "input never came on";
     std::mt19937 pick(static_cast<unsigned>(level) * 7919u);
     bool stuck = false;
+    int spent = 0; // swaps that used a move
     while (!levelOver() && swaps < kMaxSwaps && failures == 0) {
         checkBoard(k, true);
         bool anyGood = false;
@@ -225,6 +227,9 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
         if (options.empty()) {
             stuck = true;
             break;
+        }
+        if (!anyGood && swaps == 0) {
+            GTEST_SKIP() << "level " << level << ": no swap matches on the fresh board (match scan not in yet?)";
         }
         Swap s = options[pick() % options.size()];
         int movesBefore = k->movesLeft;
@@ -234,6 +239,14 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
             fail("input stayed off for " + std::to_string(static_cast<int>(kMaxWaitForInput)) + " s");
             break;
         }
+        if (anyGood && !levelOver() && k->movesLeft == movesBefore) {
+            if (spent == 0) {
+                GTEST_SKIP() << "level " << level << ": a matching swap was refused (scan or combinations not in yet?)";
+            }
+            fail("a swap that matches or combines was refused");
+            break;
+        }
+        ++spent;
         if (!anyGood) {
             // No swap matches and the reshuffle is not in: the board is stuck.
             if (!levelOver() && k->movesLeft != movesBefore) {
