@@ -2,6 +2,7 @@
 #include "support/BoardHarness.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/Sprite.h"
 
 #include <algorithm>
 
@@ -332,4 +333,43 @@ TEST_F(BoardTouchTest, ACombinationWaitsItsDelayThenClears)
     EXPECT_EQ(k->movesLeft, 8);
     ASSERT_TRUE(runUntilInput(20));
     EXPECT_FLOAT_EQ(k->comboDelay, 0.0f) << "the delay is used up";
+}
+
+TEST_F(BoardTouchTest, ACandySwapLeavesAShortShadowBetweenTheCells)
+{
+    if (!engine::Sprite::create("box/yingzi2.png")) {
+        GTEST_SKIP() << "no shadow pictures in this asset pack";
+    }
+    struct Case {
+        Rows board;
+        bool shadow;
+    } cases[] = {{kNoMatch, true}, {{"1 2 3", "2 9 1", "3 1 2"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shadow ? "a candy moves first" : "the jam piece moves first");
+        TestKernel* k = makeBoard(c.board);
+        ASSERT_NE(k, nullptr);
+        press(1, 1, 0, 30);
+        auto shadows = [k] {
+            std::vector<engine::Node*> out;
+            for (engine::Node* n : k->boardRoot->getChildren()) {
+                if (n->getLocalZOrder() == kSwapShadowZ) {
+                    out.push_back(n);
+                }
+            }
+            return out;
+        };
+        std::vector<engine::Node*> made = shadows();
+        ASSERT_EQ(made.size(), c.shadow ? 1u : 0u);
+        if (c.shadow) {
+            engine::Vec2 mid = (k->getPoint(1, 1) + k->getPoint(1, 2)) * 0.5f;
+            EXPECT_EQ(made[0]->getPosition(), mid);
+            EXPECT_EQ(static_cast<engine::Sprite*>(made[0])->getPictureName(), "box/yingzi3.png");
+            EXPECT_LT(made[0]->getOpacity(), 255) << "it fades in";
+            director()->stepSeconds(0.7);
+            EXPECT_TRUE(shadows().empty()) << "gone after 0.6 s";
+        }
+        lift();
+        kernel->removeFromParent();
+        kernel = nullptr;
+    }
 }
