@@ -1,10 +1,133 @@
 // Deciding whether the level has ended, and ending it.
+//
+// Until the win and lose pop-ups exist, a decided level logs its outcome and
+// goes back to the map behind the transition cover:
+//   "level %d won: %d stars, score %d"   (finishWon)
+//   "level %d lost: score %d"            (finishLost, which also sets LevelScene::gameLose)
+// Nothing is saved here; the pop-ups will own the level's records.
 #include "board/GameKernel.h"
 
-bool GameKernel::checkWin() { return false; }
-bool GameKernel::checkLose() { return false; }
-bool GameKernel::hasSpecial() { return false; }
-bool GameKernel::checkGame() { return false; }
-void GameKernel::showWin() {}
-void GameKernel::finishLost() {}
-void GameKernel::finishWon() {}
+#include "app/AudioUtils.h"
+#include "app/JumpScene.h"
+#include "board/BaseBox.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "map/LevelScene.h"
+#include "platform/Log.h"
+
+bool GameKernel::checkWin()
+{
+    if (levelMode == MODE_COLLECT) {
+        for (int i = 0; i < targetCount && i < kMaxTargets; ++i) {
+            if (targetLeft[i] > 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return playerCells >= duelGoal;
+}
+
+bool GameKernel::checkLose()
+{
+    if (levelMode == MODE_COLLECT) {
+        return movesLeft < 1;
+    }
+    return opponentCells >= duelGoal;
+}
+
+bool GameKernel::hasSpecial()
+{
+    for (int x = 0; x < cols; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            if (boxes[x][y] && boxes[x][y]->special > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool GameKernel::checkGame()
+{
+    if (checkWin()) {
+        canTouch = false;
+        if (levelMode == MODE_DUEL) {
+            // the duel's own win display comes with the duel
+            finishWon();
+        } else if (movesLeft >= 0) {
+            // the bonus phase spends the moves left here, once it exists
+            coverBoard();
+            showWin();
+        } else if (hasSpecial()) {
+            // the bonus phase fires the leftover specials here, once it exists
+            coverBoard();
+            showWin();
+        } else {
+            coverBoard();
+            showWin();
+        }
+        return true;
+    }
+    bool lost = levelMode == MODE_COLLECT ? movesLeft < 1 : opponentCells >= duelGoal;
+    if (lost) {
+        platform::log("----- you are Lose ! -------");
+        canTouch = false;
+        // the out-of-moves offers come here, once they exist
+        runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                           engine::CallFunc::create([this] { finishLost(); })));
+        return true;
+    }
+    return false;
+}
+
+void GameKernel::coverBoard()
+{
+    if (!background) {
+        platform::log("GameKernel: level %d has no background to cover the board with", levelNumber);
+        return;
+    }
+    engine::Sprite* cover = engine::Sprite::createWithTexture(background->getTexture());
+    if (!cover) {
+        platform::log("GameKernel: the board cover could not be made");
+        return;
+    }
+    addChild(cover, 99);
+    cover->setPosition(winSize.width / 2, winSize.height / 2);
+    cover->setOpacity(0);
+    cover->setScale(winSize.width > 720 ? 2 * winSize.width / 720 : 2);
+    cover->runAction(engine::FadeIn::create(0.5f));
+}
+
+void GameKernel::showWin()
+{
+    AudioUtils::playWinMusic();
+    // the win pop-up with the stars and the score comes here, once it exists
+    finishWon();
+}
+
+void GameKernel::finishLost()
+{
+    if (levelEnded) {
+        return;
+    }
+    levelEnded = true;
+    canTouch = false;
+    platform::log("level %d lost: score %d", levelNumber, score);
+    LevelScene::gameLose = true;
+    JumpScene::leaveUi(engine::CallFunc::create(
+        [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
+}
+
+void GameKernel::finishWon()
+{
+    if (levelEnded) {
+        return;
+    }
+    levelEnded = true;
+    canTouch = false;
+    platform::log("level %d won: %d stars, score %d", levelNumber, starCount, score);
+    JumpScene::leaveUi(engine::CallFunc::create(
+        [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
+}

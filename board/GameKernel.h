@@ -332,6 +332,15 @@ protected:
     // Makes every trail poller's tag and every flyer's name unique.
     int trailCounter = 0;
 
+    // ---- board/Refill.cpp, board/EndLevel.cpp ----
+    // How deep the refill's probes are nested; portals that feed each other
+    // could otherwise probe in a circle.
+    int fillDepth = 0;
+    // The level has been decided; a second decision is ignored.
+    bool levelEnded = false;
+    // Fades the level's background in over the board (nothing without one).
+    void coverBoard();
+
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;
     engine::ui::Button* soundButton = nullptr;
