@@ -27,6 +27,7 @@ void particle(engine::Node* parent, const char* file, const engine::Vec2& at, fl
         return;
     }
     if (engine::ParticleSystemQuad* p = engine::ParticleSystemQuad::create(file)) {
+        p->setName(file); // effects are named by their file
         p->setPosition(at);
         p->setScale(scale);
         p->setAutoRemoveOnFinish(true);
@@ -47,6 +48,7 @@ void skeleton(engine::Node* parent, const char* name, const char* animation, con
     if (!s) {
         return;
     }
+    s->setName(name);
     s->setPosition(at);
     s->setAnimation(0, animation, false);
     if (withZ) {
@@ -66,6 +68,7 @@ engine::Armature* armature(engine::Node* parent, const char* name, const engine:
     if (!a) {
         return nullptr;
     }
+    a->setName(name);
     a->setPosition(at);
     a->getAnimation()->playWithIndex(0);
     parent->addChild(a, kEffectZ);

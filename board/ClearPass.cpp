@@ -35,6 +35,7 @@ engine::ParticleSystemQuad* burst(engine::Node* parent, const char* file, const 
     if (!p || !parent) {
         return nullptr;
     }
+    p->setName(file); // effects are named by their file
     p->setPosition(at);
     p->setScale(scale);
     p->setAutoRemoveOnFinish(true);
@@ -178,6 +179,7 @@ void GameKernel::finishCascade()
             hitMarks[x][y] = 1; // a hit nobody took (its item box went earlier) must not score again
         }
     }
+    ++cascadesEnded;
     fillBox();
 }
 
@@ -394,6 +396,7 @@ void GameKernel::clearObstacle(int x, int y)
         if (b->kind == KIND_JELLY) {
             if (engine::ParticleSystemQuad* p = ParticalPool::getInstance()->getPartical()) {
                 p->setTexture(engine::TextureCache::getInstance().addImage("lizi/jelly111.png"));
+                p->setName("lizi/jelly111.png");
                 p->setPosition(at);
                 if (p->getParent()) {
                     p->removeFromParent();
@@ -414,6 +417,7 @@ void GameKernel::clearObstacle(int x, int y)
                 burst(boardRoot, "lizi/dingdang.plist", at - engine::Vec2(0, 5), 20, 0.5f);
             } else if (was == 2) {
                 if (engine::Armature* a = engine::Armature::create("bbt")) {
+                    a->setName("bbt");
                     a->setPosition(at);
                     a->getAnimation()->playWithIndex(0);
                     if (boardRoot) {

@@ -316,6 +316,8 @@ protected:
     // A chain that ends the cascade has finished while others still ran: the
     // reset and refill wait for the last one.
     bool refillWanted = false;
+    // Cascades that ended with the reset and refill (one per move and cascade step).
+    int cascadesEnded = 0;
     // One pass of a running chain (doClear's body; re-run after the effects' delay).
     void clearPassStep(bool last);
     // The chain of that pass fired nothing: count it out, maybe reset and refill.
