@@ -80,6 +80,7 @@ protected:
             SCOPED_TRACE(c.name);
             TestKernel* k = makeBoard(c.board);
             ASSERT_NE(k, nullptr);
+            engine::RefPtr<TestKernel> hold(k);
             k->canTouch = false;
             std::set<const engine::Node*> before = snapshot();
             engine::AudioEngine::getInstance()->clearJournal();
@@ -162,10 +163,11 @@ TEST_F(BoardEffectsTest, ClearedPiecesAndHitBlockersShowTheirEffects)
 
 TEST_F(BoardEffectsTest, TheClearPassShowsTheBlockersItHandlesItself)
 {
+    // The pass's blocker steps on their own: no refill follows.
     auto hit = [](int x, int y) {
         return [x, y](TestKernel* k) {
             k->hitMarks[x][y] = 3;
-            k->doClear(true);
+            k->doObstacle();
         };
     };
     auto withObstacle = [](int type, int level, int kind) {
@@ -174,7 +176,7 @@ TEST_F(BoardEffectsTest, TheClearPassShowsTheBlockersItHandlesItself)
             k->boardClip->addChild(o, kObstacleZ);
             k->obstacles[0][2] = o;
             k->hitMarks[0][2] = 3;
-            k->doClear(true);
+            k->doObstacle();
         };
     };
     const Rows around = {". 1 2", "1 2 3", "2 3 1"};
@@ -192,11 +194,9 @@ TEST_F(BoardEffectsTest, TheClearPassShowsTheBlockersItHandlesItself)
         {"a sugar box coats a neighbour", {"Y 1 2", "1 2 3", "2 3 1"},
          [](TestKernel* k) {
              k->clearMarks[0][2] = MARK_CLEAR;
-             k->doClear(true);
+             k->doSugar();
          },
-         {"layer:lizi/shuangtang_1.plist@20", "layer:lizi/shuangtang_1.plist@20", "root:lizi/guojiang2.plist@20",
-          "root:lizi/xinguguang_1.plist@20"},
-         {"music/fruit2.mp3"}},
+         {"layer:lizi/shuangtang_1.plist@20", "layer:lizi/shuangtang_1.plist@20"}, {}},
     };
     runCases(cases, 0);
 }
@@ -207,14 +207,14 @@ TEST_F(BoardEffectsTest, DelayedBlockerEffectsAppearOnTime)
         {"a haystack at level 2: the little man, then the bell", {"H2 1 2", "1 2 3", "2 3 1"},
          [](TestKernel* k) {
              k->hitMarks[0][2] = 3;
-             k->doClear(true);
+             k->doObstacle();
              director()->stepSeconds(0.35);
          },
          {"root:bbt@20", "root:lizi/dingdang.plist@20"}, {"music/daocao1.mp3"}},
         {"a jelly: the pooled burst on the board layer", {"J 1 2", "1 2 3", "2 3 1"},
          [](TestKernel* k) {
              k->hitMarks[0][2] = 3;
-             k->doClear(true);
+             k->doObstacle();
          },
          {"layer:lizi/jelly111.png@20"}, {}},
         {"milk: 0.2 s later the splash above the cell", {". 1 2", "1 2 3", "2 3 1"},
@@ -223,7 +223,7 @@ TEST_F(BoardEffectsTest, DelayedBlockerEffectsAppearOnTime)
              k->boardClip->addChild(o, kObstacleZ);
              k->obstacles[0][2] = o;
              k->hitMarks[0][2] = 3;
-             k->doClear(true);
+             k->doObstacle();
              EXPECT_EQ(k->getChildByName("lizi/guojiang.plist"), nullptr);
              director()->stepSeconds(0.25);
              engine::Node* p = k->getChildByName("lizi/guojiang.plist");
@@ -246,7 +246,7 @@ TEST_F(BoardEffectsTest, AChargingBurstStaysItsTimeAndTheJellyBurstGoesBackToThe
     k->hitMarks[0][2] = 3;
     k->hitMarks[0][1] = 3;
     size_t inUseBefore = ParticalPool::getInstance()->inUseCount();
-    k->doClear(true);
+    k->doObstacle();
     engine::Node* change = k->boardRoot->getChildByName("lizi/change.plist");
     ASSERT_NE(change, nullptr);
     EXPECT_FLOAT_EQ(change->getScaleX(), 0.6f);

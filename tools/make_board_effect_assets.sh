@@ -4,6 +4,9 @@
 # that end by themselves), the spark picture they draw with and the jelly
 # burst's texture, and their picture-manifest entries.
 #
+# "lizi/change.plist" (the charging burst) comes with the blocker pieces'
+# assets, which use it too.
+#
 # The sounds the effects play ("music/...mp3") are optional files: the sound
 # front only records them when they are missing, so none are written here.
 #
@@ -36,8 +39,7 @@ tiantianquan2to1:1:0.6:0.7:0.15:16:180:1
 paopao1_1:0.6:0.9:1:0.15:18:180:1.2
 paopaoxiaochu:0.7:0.9:1:0.15:18:200:1.2
 shuangtang_1:1:1:1:0.2:14:100:1
-dingdang:1:0.85:0.3:0.15:14:160:1
-change:1:1:0.6:0.3:20:80:1"
+dingdang:1:0.85:0.3:0.15:14:160:1"
 
 echo "$effects" | while IFS=: read -r name r g b dur count speed size; do
     start=$(awk "BEGIN { print 24 * $size }")
