@@ -52,9 +52,10 @@ void setGrid(ClearKernel* k, const Rows& lines, bool hits)
     }
 }
 
-std::vector<int> leftOf(const GameKernel* k)
+// The amounts left of the first n targets.
+std::vector<int> leftOf(const GameKernel* k, size_t n)
 {
-    return std::vector<int>(k->targetLeft, k->targetLeft + k->targetCount);
+    return std::vector<int>(k->targetLeft, k->targetLeft + n);
 }
 
 int effectCount(const std::string& file)
@@ -92,7 +93,13 @@ protected:
             }
             padded.push_back(l);
         }
-        auto* k = engine::createWithInit<ClearKernel>(boardCols, boardRows, setup);
+        // A target nobody collects keeps the level going after the refill
+        // (a finished level would take the test's scene down).
+        BoardSetup running = setup;
+        if (running.targets.empty()) {
+            running.targets = {{17, 99}};
+        }
+        auto* k = engine::createWithInit<ClearKernel>(boardCols, boardRows, running);
         if (!k) {
             ADD_FAILURE() << "the test board did not start";
             return nullptr;
@@ -199,7 +206,7 @@ TEST_F(BoardClearTest, OnePassScoresCreditsDamagesAndRemoves)
         k->doClear(true);
         EXPECT_EQ(k->view(), c.after);
         EXPECT_EQ(k->score, c.score);
-        EXPECT_EQ(leftOf(k), c.left);
+        EXPECT_EQ(leftOf(k, c.left.size()), c.left);
         Rows marksAfter, hitsAfter;
         for (int y = k->shownRows - 1; y >= 0; --y) {
             std::string m, h;
