@@ -315,7 +315,19 @@ protected:
     // ---- board/ClearPass.cpp ----
     // Pass chains running at once (the colour combinations start several);
     // marks are reset and the board refilled only when the last one ends.
+    // doClear() starts a chain; it ends with its first pass that fires nothing.
     int liveChains = 0;
+    // A chain that ends the cascade has finished while others still ran: the
+    // reset and refill wait for the last one.
+    bool refillWanted = false;
+    // Cascades that ended with the reset and refill (one per move and cascade step).
+    int cascadesEnded = 0;
+    // One pass of a running chain (doClear's body; re-run after the effects' delay).
+    void clearPassStep(bool last);
+    // The chain of that pass fired nothing: count it out, maybe reset and refill.
+    void endChain(bool last, float wait);
+    // Every mark and hit mark back to idle, then the refill.
+    void finishCascade();
 
     // ---- board/Specials.cpp ----
     // A fired colour bomb's rays land late: no clear pass may run before this
@@ -331,6 +343,10 @@ protected:
     // ---- board/TargetCredit.cpp ----
     // Makes every trail poller's tag and every flyer's name unique.
     int trailCounter = 0;
+    // Flyers that reached their icon, per target slot.
+    int flyersLanded[kMaxTargets] = {};
+    // Sends the picture of one credit of target `slot` from cell (x, y).
+    void flyTarget(int slot, int x, int y, int code, engine::Node* node);
 
     // ---- board/Refill.cpp, board/EndLevel.cpp ----
     // How deep the refill's probes are nested; portals that feed each other
