@@ -1,6 +1,7 @@
 #include "engine/Particles.h"
 
 #include "engine/AnimationAssets.h"
+#include "engine/FileUtils.h"
 #include "engine/TextureCache.h"
 #include "platform/Log.h"
 
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -256,10 +258,55 @@ void ParticleSystemQuad::setImageDecoder(ImageDecoder decoder) { imageDecoder() 
 
 // --- creation
 
+namespace {
+
+// Effects make the same few systems over and over; parsing (and inflating the
+// embedded picture) once per file keeps a busy clear pass cheap. An entry is
+// good while the file keeps its size and modification time.
+struct CachedConfig {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    ParticleConfig config;
+};
+
+std::unordered_map<std::string, CachedConfig>& configCache()
+{
+    static auto* cache = new std::unordered_map<std::string, CachedConfig>();
+    return *cache;
+}
+
+} // namespace
+
+bool ParticleSystemQuad::loadConfigCached(const std::string& plistPath, ParticleConfig& out)
+{
+    FileUtils& files = FileUtils::getInstance();
+    if (FileUtils::normalizeAssetPath(plistPath).empty() || !files.isFileExist(plistPath)) {
+        return loadConfig(plistPath, out); // logs why
+    }
+    std::string full = files.fullPathForFilename(plistPath);
+    std::error_code ec;
+    auto written = std::filesystem::last_write_time(full, ec);
+    std::uintmax_t size = ec ? 0 : std::filesystem::file_size(full, ec);
+    if (ec) {
+        return loadConfig(plistPath, out);
+    }
+    auto& cache = configCache();
+    auto it = cache.find(full);
+    if (it != cache.end() && it->second.written == written && it->second.size == size) {
+        out = it->second.config;
+        return true;
+    }
+    if (!loadConfig(plistPath, out)) {
+        return false;
+    }
+    cache[full] = CachedConfig{written, size, out};
+    return true;
+}
+
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistPath)
 {
     ParticleConfig c;
-    if (!loadConfig(plistPath, c)) {
+    if (!loadConfigCached(plistPath, c)) {
         platform::log("particles: \"%s\" unusable, showing a default burst", plistPath.c_str());
         c = defaultBurst();
     }

@@ -78,6 +78,8 @@ public:
 
     // The config a plist describes (defaults where keys are missing); false (logged) when unreadable.
     static bool loadConfig(const std::string& plistPath, ParticleConfig& out);
+    // The same, parsed once per file (until the file changes).
+    static bool loadConfigCached(const std::string& plistPath, ParticleConfig& out);
     static bool parseConfig(const std::string& plistText, const std::string& plistPath, ParticleConfig& out);
 
     // Makes the Texture2D for an embedded picture. Default: a placeholder of
