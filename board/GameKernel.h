@@ -88,7 +88,7 @@ public:
     bool matchAutoSquare(int x, int y);
     void buildEff(int x, int y, int shape);
 
-    // ---- board/Specials.cpp: firing specials and combining them ----
+    // ---- board/StripesAndBombs.cpp: firing specials and combining them ----
     float matchSpecial(int x, int y, int type);
     void matchRow(int x, int y, int type, bool fly);
     void matchCol(int x, int y, int type, bool fly);
@@ -329,7 +329,7 @@ protected:
     // Every mark and hit mark back to idle, then the refill.
     void finishCascade();
 
-    // ---- board/Specials.cpp ----
+    // ---- board/StripesAndBombs.cpp ----
     // A fired colour bomb's rays land late: no clear pass may run before this
     // time (Director::getTotalTime seconds).
     double nextPassNotBefore = 0.0;

@@ -3,7 +3,7 @@
 # ani/yuansu/skeleton.json + skeleton.atlas (one animation "a1", 0.4 s) and the
 # manifest entry of their atlas page picture.
 #
-# Run from the repository root: tools/make_board_special_assets.sh [ASSET_DIR]
+# Run from the repository root: tools/make_board_bomb_assets.sh [ASSET_DIR]
 # The manifest is merged, not replaced: other entries are kept; ours is
 # rewritten each run. Needs jq.
 set -eu

@@ -5,7 +5,7 @@
 # colour, and the particle files the pieces play (written only when the pack
 # has none yet: the clear effects share them).
 #
-# Run from the repository root: tools/make_board_piece_assets.sh [ASSET_DIR]
+# Run from the repository root: tools/make_board_candy_assets.sh [ASSET_DIR]
 # The manifest is merged, not replaced: other entries are kept; ours are
 # rewritten each run. Needs jq.
 set -eu
