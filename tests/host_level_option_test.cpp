@@ -161,4 +161,45 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
     }
 }
 
+
+// A level played in the host from outside: drags between neighbouring pieces,
+// taken from the scene dump, until the level ends one way or the other.
+TEST_F(HostLevelOption, ALevelPlayedWithDragsComesToItsEnd)
+{
+    ASSERT_EQ(run({"--level", "1", "--script", file("look.txt", "at 11\ndump " + path("board.json") + "\nquit\n")}), 0);
+    std::ifstream in(path("board.json"));
+    json dump = json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    std::vector<std::pair<float, float>> cells;
+    std::function<void(const json&)> collect = [&](const json& n) {
+        if (n.value("class", "") == "BaseBox" && n.contains("world")) {
+            cells.emplace_back(n["world"][0].get<float>(), n["world"][1].get<float>());
+        }
+        if (auto it = n.find("children"); it != n.end() && it->is_array()) {
+            for (const json& c : *it) {
+                collect(c);
+            }
+        }
+    };
+    collect(dump);
+    ASSERT_GE(cells.size(), 20u) << "the board shows its pieces";
+
+    // Sweep the board, dragging every piece right and up by one cell, a few times over.
+    std::string script = "at 11\n"; // input is on about 3 s after the level scene opens
+    for (int round = 0; round < 4; ++round) {
+        for (const auto& [x, y] : cells) {
+            script += "drag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 78) + " " +
+                      std::to_string(y) + " 3\nwait 1.2\n";
+            script += "drag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x) + " " +
+                      std::to_string(y + 78) + " 3\nwait 1.2\n";
+        }
+    }
+    script += "quit\n";
+    ASSERT_EQ(run({"--level", "1", "--script", file("sweep.txt", script), "--log", path("sweep.log")}), 0);
+    std::string log = read("sweep.log");
+    bool ended = log.find("level 1 won") != std::string::npos || log.find("level 1 lost") != std::string::npos;
+    EXPECT_TRUE(ended) << "the level neither won nor lost";
+    EXPECT_EQ(log.find("ERROR"), std::string::npos);
+}
+
 } // namespace
