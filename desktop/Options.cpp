@@ -1,5 +1,7 @@
 #include "desktop/Options.h"
 
+#include "desktop/Parse.h"
+
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -17,36 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool toLong(const std::string& s, long& out)
-{
-    if (s.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) {
-        return false;
-    }
-    out = v;
-    return true;
-}
-
-bool toDouble(const std::string& s, double& out)
-{
-    if (s.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
-        return false;
-    }
-    out = v;
-    return true;
-}
-
 bool toSize(const std::string& s, engine::Size& out)
 {
     size_t x = s.find('x');
@@ -54,7 +26,7 @@ bool toSize(const std::string& s, engine::Size& out)
         return false;
     }
     long w, h;
-    if (!toLong(s.substr(0, x), w) || !toLong(s.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (!parseLong(s.substr(0, x), w) || !parseLong(s.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
         return false;
     }
     out = engine::Size(static_cast<float>(w), static_cast<float>(h));
@@ -133,7 +105,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             if (!take()) {
                 return false;
             }
-            if (!toLong(value, n) || n < 0) {
+            if (!parseLong(value, n) || n < 0) {
                 return bad("expected a frame count >= 0");
             }
             o.frames = n;
@@ -142,7 +114,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             if (!take()) {
                 return false;
             }
-            if (!toDouble(value, s) || s < 0) {
+            if (!parseDouble(value, s) || s < 0) {
                 return bad("expected seconds >= 0");
             }
             o.seconds = s;
@@ -160,7 +132,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             if (!take()) {
                 return false;
             }
-            if (!toLong(value, n) || n < INT_MIN || n > INT_MAX) {
+            if (!parseLong(value, n) || n < INT_MIN || n > INT_MAX) {
                 return bad("expected a level number");
             }
             o.level = static_cast<int>(n);
@@ -178,7 +150,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             }
             size_t at = value.rfind('@');
             double s;
-            if (at == std::string::npos || at == 0 || !toDouble(value.substr(at + 1), s) || s < 0) {
+            if (at == std::string::npos || at == 0 || !parseDouble(value.substr(at + 1), s) || s < 0) {
                 return bad("expected FILE@SECONDS");
             }
             o.screenshots.push_back({value.substr(0, at), s});

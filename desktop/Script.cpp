@@ -1,5 +1,7 @@
 #include "desktop/Script.h"
 
+#include "desktop/Parse.h"
+
 #include "platform/Clock.h"
 
 #include <cerrno>
@@ -42,30 +44,10 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
     return true;
 }
 
-bool number(const std::string& s, double& out)
-{
-    if (s.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
-        return false;
-    }
-    out = v;
-    return true;
-}
-
 bool integer(const std::string& s, int& out)
 {
-    if (s.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+    long v = 0;
+    if (!parseLong(s, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         return false;
     }
     out = static_cast<int>(v);
@@ -105,7 +87,7 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     auto points = [&](size_t n) -> bool {
         double v[4];
         for (size_t i = 0; i < n; ++i) {
-            if (!number(args[i], v[i])) {
+            if (!parseDouble(args[i], v[i])) {
                 return false;
             }
         }
@@ -118,7 +100,7 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     switch (syn.kind) {
     case ScriptCommand::AT:
     case ScriptCommand::WAIT:
-        if (!number(args[0], cmd.seconds) || cmd.seconds < 0) {
+        if (!parseDouble(args[0], cmd.seconds) || cmd.seconds < 0) {
             return "expected seconds >= 0, got '" + args[0] + "'";
         }
         return "";
@@ -139,7 +121,7 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     case ScriptCommand::CLOCK_SET:
         if (!args[0].empty() && args[0][0] == '+') {
             cmd.kind = ScriptCommand::CLOCK_ADVANCE;
-            if (!number(args[0].substr(1), cmd.seconds) || cmd.seconds < 0) {
+            if (!parseDouble(args[0].substr(1), cmd.seconds) || cmd.seconds < 0) {
                 return "expected +SECONDS, got '" + args[0] + "'";
             }
             return "";
