@@ -1,11 +1,11 @@
 #include "app/BaseLayer.h"
 
 #include "app/AudioUtils.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/LayerColor.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/LayerColor.h"
 
 using engine::ui::Widget;
 

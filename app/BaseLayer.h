@@ -2,7 +2,7 @@
 // The modal base of the pop-ups: a dark full-screen shade and a touch
 // listener that swallows every touch, so nothing under the pop-up can be
 // tapped while its own buttons (drawn above the shade) still work.
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 
 class BaseLayer : public engine::Layer {

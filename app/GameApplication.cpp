@@ -8,10 +8,10 @@
 #include "app/SDKUtil.h"
 #include "app/SpinAnimation.h"
 #include "app/TargetUtils.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/PlayerStore.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Log.h"
 
 #include <memory>

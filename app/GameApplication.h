@@ -6,7 +6,7 @@
 // the library is loaded; it creates the application into the owner) and
 // appExitHook (the host calls it before it tears the engine down, so that the
 // shutdown below still finds the store and the director alive).
-#include "engine/Application.h"
+#include "engine/scene/Application.h"
 
 class GameApplication : public engine::Application {
 public:

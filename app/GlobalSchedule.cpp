@@ -1,8 +1,8 @@
 #include "app/GlobalSchedule.h"
 
-#include "engine/Director.h"
-#include "engine/PlayerStore.h"
-#include "engine/Scheduler.h"
+#include "engine/scene/Director.h"
+#include "engine/store/PlayerStore.h"
+#include "engine/scene/Scheduler.h"
 #include "platform/Log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // on a scene, so it runs on every screen), summed over all runs under
 // "Spin_Times". It does not tick while the frame loop is stopped, so the key
 // counts foreground seconds only.
-#include "engine/Ref.h"
+#include "engine/scene/Ref.h"
 
 class GlobalSchedule : public engine::Ref {
 public:

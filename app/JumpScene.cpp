@@ -1,11 +1,11 @@
 #include "app/JumpScene.h"
 
 #include "app/AudioUtils.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/LayoutLoader.h"
-#include "engine/Timeline.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/Timeline.h"
 #include "platform/Log.h"
 
 #include <algorithm>

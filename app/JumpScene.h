@@ -2,8 +2,8 @@
 // The cover every change of screen goes behind: the leaving screen closes it
 // and shows a random tip, the scene is replaced, and the new screen starts
 // with the closed cover, which then opens while the same tip slides away.
-#include "engine/Action.h"
-#include "engine/Scene.h"
+#include "engine/actions/Action.h"
+#include "engine/scene/Scene.h"
 
 class JumpScene : public engine::Layer {
 public:

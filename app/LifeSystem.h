@@ -9,7 +9,7 @@
 // Screens read isTimeOne / timeNow / lifeInterval / timeOver for their
 // countdowns: next life in lifeInterval - timeNow (normal mode), unlimited
 // time left timeOver - timeNow (period).
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 #include <ctime>
 

@@ -4,7 +4,7 @@
 // (40 items, 2.5 % each). Then sound, the particle pool and the skeleton cache
 // are set up, and the run goes either straight into level 1 (the very first
 // start) or to the title screen.
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // A dialog text typed out one byte per frame with a keyboard sound (tutorial
 // dialogs, story scenes). A cut inside a multi-byte character shows the last
 // complete prefix. Each text gets its own label: the reveal runs once.
-#include "engine/Label.h"
-#include "engine/Node.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // Shared look-and-feel helpers: button feedback outside pop-ups, the pop-in,
 // pop-out and banner actions, text lookup in the text dictionaries, the small
 // colon/comma parsers and the full-screen reward show.
-#include "engine/Actions.h"
-#include "engine/Label.h"
-#include "engine/Node.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
 
 #include <string>

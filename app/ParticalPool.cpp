@@ -1,6 +1,6 @@
 #include "app/ParticalPool.h"
 
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // Systems nobody hands back are not lost: a system handed out in an earlier
 // frame that no longer has a parent (it removed itself when finished, or its
 // scene was torn down) goes back to the free list at the next getPartical().
-#include "engine/Particles.h"
-#include "engine/Ref.h"
+#include "engine/particles/Particles.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "app/PropSystem.h"
 
 #include "app/SDKUtil.h"
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 // One granted item as the reward show presents it: the item's icon with its
 // amount written beside it.
-#include "engine/Label.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 // Registration slots (switch, text, rate) keep plain pointers to their
 // targets; a target that is destroyed before its answer arrives is forgotten
 // (its registration is withdrawn), so it is never called.
-#include "engine/Ref.h"
+#include "engine/scene/Ref.h"
 #include "platform/Jni.h"
 
 #include <functional>

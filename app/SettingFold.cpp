@@ -1,7 +1,7 @@
 #include "app/SettingFold.h"
 
-#include "engine/Actions.h"
-#include "engine/Node.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Node.h"
 
 namespace SettingFold {
 namespace {

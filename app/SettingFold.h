@@ -4,7 +4,7 @@
 // three buttons; the caller owns the flags and calls `done` when the last
 // button has settled. Offsets are relative, so a menu must run one fold at a
 // time (its busy flag).
-#include "engine/Types.h"
+#include "engine/scene/Types.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cache of parsed skeleton data: each skeleton is read once at start-up
 // and every screen builds its animations from the same copy.
-#include "engine/Skeleton.h"
+#include "engine/animation/Skeleton.h"
 
 #include <map>
 #include <memory>

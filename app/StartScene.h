@@ -2,9 +2,9 @@
 // The title screen: logo, a pulsing Play button that leads to the level map
 // behind the transition cover, the fold-out settings menu in the bottom-left
 // corner, and the back key, which ends the app through the platform.
-#include "engine/EventListener.h"
-#include "engine/Scene.h"
-#include "engine/Types.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Types.h"
 #include "engine/ui/UI.h"
 
 class StartScene : public engine::Layer {

@@ -4,8 +4,8 @@
 #include "app/SDKUtil.h"
 #include "app/SettingFold.h"
 #include "app/StartScene.h"
-#include "engine/Director.h"
-#include "engine/PlayerStore.h"
+#include "engine/scene/Director.h"
+#include "engine/store/PlayerStore.h"
 
 using engine::ui::Button;
 using engine::ui::TextureResType;

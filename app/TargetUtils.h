@@ -11,7 +11,7 @@
 // "show" ten and "star" three integers separated by ':'. A list with more
 // pieces than its room keeps the first ones (logged); missing ones read 0.
 #include "app/TargetCode.h"
-#include "engine/Value.h"
+#include "engine/readers/Value.h"
 
 #include <string>
 #include <vector>

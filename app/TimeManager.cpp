@@ -1,6 +1,6 @@
 #include "app/TimeManager.h"
 
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/TimeRecorder.h"
 
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Clock.h"
 
 #include <algorithm>

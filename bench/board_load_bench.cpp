@@ -2,7 +2,7 @@
 // level's TMX map, placing its objects and the first fill (no head-up display).
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 #include "map/LevelScene.h"
 #include "platform/Log.h"
 

@@ -11,10 +11,10 @@
 
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/TMXTiledMap.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TMXTiledMap.h"
 #include "map/LevelScene.h"
 #include "platform/Log.h"
 

@@ -2,8 +2,8 @@
 // with marks, and the swap scan at one cell.
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/scene/Ref.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>

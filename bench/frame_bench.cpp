@@ -1,11 +1,11 @@
 // One frame of a busy board scene, and one tap through many touch listeners.
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/input/Touch.h"
 
 #include <benchmark/benchmark.h>
 

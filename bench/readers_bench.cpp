@@ -1,7 +1,7 @@
 // Reading the level catalogue (600 records) and one level map, as the game does
 // on its first visit of the map and at every level start.
-#include "engine/Plist.h"
-#include "engine/TMXMap.h"
+#include "engine/readers/Plist.h"
+#include "engine/readers/TMXMap.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>

@@ -5,14 +5,14 @@
 //
 // RENDER_BENCH_PNG=FILE also writes the board's picture.
 #include "desktop/Renderer.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Label.h"
-#include "engine/LayerColor.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "app/PropSystem.h"
 
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>

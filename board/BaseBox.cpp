@@ -2,14 +2,14 @@
 
 #include "app/AudioUtils.h"
 #include "board/GameKernel.h"
-#include "engine/ActionEase.h"
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/Particles.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/particles/Particles.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // piece, an item box, or (by its special kind) a stripe, area bomb or colour
 // bomb. The board keeps `x`, `y` equal to the piece's place in GameKernel::boxes.
 #include "board/BoardTypes.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Types.h"
 
 #include <string>
 #include <vector>

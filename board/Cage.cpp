@@ -1,7 +1,7 @@
 #include "board/Cage.h"
 
-#include "engine/Actions.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Sprite.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A cage over a cell's piece: the piece cannot be swapped until the cage breaks.
 #include "board/BoardTypes.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Types.h"
 
 namespace engine {
 class Sprite;

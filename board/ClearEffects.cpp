@@ -9,11 +9,11 @@
 #include "board/Cage.h"
 #include "board/Floor.h"
 #include "board/Obstacle.h"
-#include "engine/ActionEase.h"
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/Particles.h"
-#include "engine/Skeleton.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/particles/Particles.h"
+#include "engine/animation/Skeleton.h"
 
 #include <cstdlib>
 

@@ -15,12 +15,12 @@
 #include "board/Floor.h"
 #include "board/Obstacle.h"
 #include "board/PaoPao.h"
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/Particles.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/particles/Particles.h"
+#include "engine/assets/TextureCache.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include "app/AudioUtils.h"
 #include "app/JumpScene.h"
 #include "board/BaseBox.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "map/LevelScene.h"
 #include "platform/Log.h"
 

@@ -1,6 +1,6 @@
 #include "board/Floor.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A floor tile under a cell; its kind names its target family (30 + kind).
 #include "board/BoardTypes.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Types.h"
 
 namespace engine {
 class Sprite;

@@ -3,11 +3,11 @@
 #include "app/AudioUtils.h"
 #include "app/SDKUtil.h"
 #include "board/BaseBox.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Sprite.h"
-#include "engine/TMXTiledMap.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/NotificationCenter.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TMXTiledMap.h"
 #include "platform/Log.h"
 
 int GameKernel::ProbType[10] = {};

@@ -15,8 +15,8 @@
 #include "app/TargetCode.h"
 #include "app/TargetUtils.h"
 #include "board/BoardTypes.h"
-#include "engine/Scene.h"
-#include "engine/Types.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Types.h"
 #include "engine/ui/Widget.h"
 
 #include <functional>

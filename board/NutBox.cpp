@@ -1,8 +1,8 @@
 #include "board/NutBox.h"
 
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/Sprite.h"
 #include "platform/Log.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "board/Obstacle.h"
 
 #include "app/SpinAnimation.h"
-#include "engine/ActionEase.h"
-#include "engine/Actions.h"
-#include "engine/ClippingNode.h"
-#include "engine/Particles.h"
-#include "engine/Skeleton.h"
-#include "engine/Sprite.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/particles/Particles.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/scene/Sprite.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // and milk bottles, popcorn machines, bottles, gift boxes, sugar bottles, and
 // the big obstacle that spans a block of cells.
 #include "board/BoardTypes.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Types.h"
 
 namespace engine {
 class SkeletonAnimation;

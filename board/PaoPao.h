@@ -1,8 +1,8 @@
 #pragma once
 // A bubble over a cell: its piece does not match until the bubble bursts.
 #include "board/BoardTypes.h"
-#include "engine/Node.h"
-#include "engine/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Types.h"
 
 namespace engine {
 class Sprite;

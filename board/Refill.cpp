@@ -10,8 +10,8 @@
 #include "board/BaseBox.h"
 #include "board/NutBox.h"
 #include "board/SugarBox.h"
-#include "engine/Actions.h"
-#include "engine/ClippingNode.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/ClippingNode.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -13,14 +13,14 @@
 
 #include "app/AudioUtils.h"
 #include "app/SpinAnimation.h"
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/Particles.h"
-#include "engine/Ref.h"
-#include "engine/Skeleton.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/particles/Particles.h"
+#include "engine/scene/Ref.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "board/SugarBox.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 SugarBox* SugarBox::create(int kind, int x, int y)
 {

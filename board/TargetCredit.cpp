@@ -7,9 +7,9 @@
 #include "board/GameKernel.h"
 
 #include "board/BaseBox.h"
-#include "engine/ActionEase.h"
-#include "engine/Actions.h"
-#include "engine/Sprite.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Sprite.h"
 #include "platform/Log.h"
 
 #include <cstdio>

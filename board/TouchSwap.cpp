@@ -10,13 +10,13 @@
 #include "board/BaseBox.h"
 #include "board/Cage.h"
 #include "board/PaoPao.h"
-#include "engine/ActionEase.h"
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Sprite.h"
-#include "engine/Touch.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Sprite.h"
+#include "engine/input/Touch.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 // The carnival hub. Only its shared statics so far.
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 class Carnival : public engine::Layer {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The host's command line.
-#include "engine/Types.h"
+#include "engine/scene/Types.h"
 
 #include <ctime>
 #include <optional>

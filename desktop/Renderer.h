@@ -12,7 +12,7 @@
 // Pictures without pixels (manifest placeholders) are drawn as clean shapes
 // in their hint's colour with their mark; they are rasterised once per hint
 // and pixel size and then drawn like any texture.
-#include "engine/Types.h"
+#include "engine/scene/Types.h"
 
 #include <cstdint>
 #include <memory>

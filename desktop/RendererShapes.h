@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder pictures: a manifest hint (shape, colour, mark) rasterised into
 // RGBA8 pixels, so a board of placeholders reads at a glance.
-#include "engine/Texture2D.h"
+#include "engine/assets/Texture2D.h"
 
 #include <cstdint>
 #include <functional>

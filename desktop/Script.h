@@ -12,7 +12,7 @@
 //   switch NAME VALUE        a remote switch's answer
 //   dump FILE | screenshot FILE
 //   quit
-#include "engine/Types.h"
+#include "engine/scene/Types.h"
 
 #include <ctime>
 #include <string>

@@ -1,6 +1,6 @@
 #include "desktop/SdlAudio.h"
 
-#include "engine/FileUtils.h"
+#include "engine/assets/FileUtils.h"
 #include "platform/Log.h"
 
 #include <SDL.h>

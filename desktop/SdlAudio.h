@@ -2,7 +2,7 @@
 // The engine's sound through SDL_mixer: music streams and effect chunks, read
 // from the asset pack. A sound the pack does not have is silence (one log line
 // per file); nothing else changes for the game.
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 
 #include <map>
 #include <set>

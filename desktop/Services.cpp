@@ -2,8 +2,8 @@
 
 #include "platform/Log.h"
 
-#include "engine/FileUtils.h"
-#include "engine/PlayerStore.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/JavaSide.h"
 
 namespace host {

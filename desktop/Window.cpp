@@ -7,10 +7,10 @@
 #ifdef PRALINOR_HAVE_WINDOW
 #include "desktop/Renderer.h"
 #include "desktop/SdlAudio.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/Touch.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/input/Touch.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

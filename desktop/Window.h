@@ -9,7 +9,7 @@
 // losing focus sends the game to the background and back. Resizing changes
 // the view's frame size (the fixed height stays, the visible width follows).
 // An on-screen window also plays the game's sound through SDL_mixer.
-#include "engine/Types.h"
+#include "engine/scene/Types.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // read as a whole catalogue dictionary.
 #include "app/TargetUtils.h"
 
-#include "engine/Plist.h"
+#include "engine/readers/Plist.h"
 #include "platform/Log.h"
 
 #include <cstddef>

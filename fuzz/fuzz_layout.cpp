@@ -1,9 +1,9 @@
 // Layout files come with the asset pack and may be damaged: whatever the
 // bytes, building the tree and playing its timeline must not crash.
-#include "engine/LayoutLoader.h"
-#include "engine/Node.h"
-#include "engine/Ref.h"
-#include "engine/Timeline.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Ref.h"
+#include "engine/layout/Timeline.h"
 #include "platform/Log.h"
 
 #include <cstddef>

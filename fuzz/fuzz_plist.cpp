@@ -1,5 +1,5 @@
 // Any bytes must give a value or an empty result, never a crash or a hang.
-#include "engine/Plist.h"
+#include "engine/readers/Plist.h"
 #include "platform/Log.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Opens the store on a file holding the fuzzer's bytes. Whatever the bytes,
 // the store must come up (moving a bad file aside) and keep working.
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 
 #include "platform/Log.h"
 

@@ -1,6 +1,6 @@
 // Any bytes must give a map or an invalid one, never a crash, a hang or a huge allocation.
-#include "engine/FileUtils.h"
-#include "engine/TMXMap.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/readers/TMXMap.h"
 #include "platform/Log.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // on its root layer (z 2, "GameKernel"), opens the transition cover, shows
 // the coin bar with its "+" button and keeps the coin counter in step with
 // the wallet.
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 

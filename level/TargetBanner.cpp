@@ -2,9 +2,9 @@
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
-#include "engine/Actions.h"
-#include "engine/LayerColor.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Text.h"
 #include "level/TargetIcon.h"
 #include "platform/Log.h"

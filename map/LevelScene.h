@@ -1,7 +1,7 @@
 #pragma once
 // The level map. Only the statics that other screens share live here so far;
 // the map screen itself comes with its own work.
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 class LevelScene : public engine::Layer {
 public:

@@ -1,7 +1,7 @@
 #include "app/AudioUtils.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
 

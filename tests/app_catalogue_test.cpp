@@ -1,6 +1,6 @@
 #include "app/TargetUtils.h"
 
-#include "engine/FileUtils.h"
+#include "engine/assets/FileUtils.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

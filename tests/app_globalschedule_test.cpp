@@ -1,7 +1,7 @@
 #include "app/GlobalSchedule.h"
 
-#include "engine/Scene.h"
-#include "engine/Scheduler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "platform/Log.h"
 #include "support/PlayerStateFixture.h"
 

@@ -1,6 +1,6 @@
 #include "app/LifeSystem.h"
 
-#include "engine/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 #include "platform/Log.h"
 #include "support/PlayerStateFixture.h"
 

@@ -4,9 +4,9 @@
 #include "support/AppStartFixture.h"
 
 #include "app/TimeRecorder.h"
-#include "engine/Particles.h"
-#include "engine/PictureManifest.h"
-#include "engine/ProgressTimer.h"
+#include "engine/particles/Particles.h"
+#include "engine/assets/PictureManifest.h"
+#include "engine/scene/ProgressTimer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "app/AudioUtils.h"
 #include "app/MyLabel.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/ParticalPool.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/scene/Scene.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "app/AudioUtils.h"
 #include "app/BaseLayer.h"
 #include "app/MyUtils.h"
-#include "engine/Actions.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/LayerColor.h"
-#include "engine/Scene.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>

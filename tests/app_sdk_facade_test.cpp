@@ -3,12 +3,12 @@
 // entry points' hand-over to the frame thread, and the analytics texts.
 #include "app/SDKUtil.h"
 
-#include "engine/Director.h"
-#include "engine/NotificationCenter.h"
-#include "engine/PictureManifest.h"
-#include "engine/PlayerStore.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/NotificationCenter.h"
+#include "engine/assets/PictureManifest.h"
+#include "engine/store/PlayerStore.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "map/LevelScene.h"
 #include "platform/Charset.h"

@@ -3,7 +3,7 @@
 // switches and quit.
 #include "support/AppStartFixture.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

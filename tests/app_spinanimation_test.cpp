@@ -1,5 +1,5 @@
 #include "app/SpinAnimation.h"
-#include "engine/FileUtils.h"
+#include "engine/assets/FileUtils.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

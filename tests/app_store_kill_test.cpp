@@ -2,7 +2,7 @@
 // hold one whole saved wallet, the last one whose flush completed.
 #include "app/PropSystem.h"
 
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

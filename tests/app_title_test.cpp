@@ -2,7 +2,7 @@
 // behind the cover, and the back key before and after Play.
 #include "support/AppStartFixture.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // kala stages, gift boxes, eggs and big obstacles step on, and the cage shake.
 #include "support/BoardHarness.h"
 
-#include "engine/Armature.h"
-#include "engine/ClippingNode.h"
-#include "engine/Skeleton.h"
-#include "engine/Sprite.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

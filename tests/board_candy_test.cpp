@@ -2,11 +2,11 @@
 // a level's weights give, the fall path it plays and the landing sound's gate.
 #include "support/BoardHarness.h"
 
-#include "engine/Actions.h"
-#include "engine/Armature.h"
-#include "engine/AudioEngine.h"
-#include "engine/ClippingNode.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/animation/Armature.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <map>

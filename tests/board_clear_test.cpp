@@ -3,7 +3,7 @@
 // decides which blockers a cleared cell hits.
 #include "support/BoardHarness.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
 

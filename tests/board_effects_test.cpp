@@ -3,10 +3,10 @@
 // that every node removes itself.
 #include "support/BoardHarness.h"
 
-#include "engine/Armature.h"
-#include "engine/AudioEngine.h"
-#include "engine/Particles.h"
-#include "engine/Skeleton.h"
+#include "engine/animation/Armature.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/particles/Particles.h"
+#include "engine/animation/Skeleton.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,9 +1,9 @@
 // The end-of-level decision and the stand-in endings that lead back to the map.
 #include "support/BoardHarness.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "map/LevelScene.h"
 
 #include <algorithm>

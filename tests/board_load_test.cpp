@@ -4,9 +4,9 @@
 #include "support/BoardHarness.h"
 #include "support/LevelFiles.h"
 
-#include "engine/GLView.h"
-#include "engine/Skeleton.h"
-#include "engine/Sprite.h"
+#include "engine/scene/GLView.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/scene/Sprite.h"
 
 #include <functional>
 

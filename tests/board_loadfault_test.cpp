@@ -4,7 +4,7 @@
 #include "support/BoardHarness.h"
 #include "support/LevelFiles.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 #include <functional>
 

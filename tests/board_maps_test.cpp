@@ -4,8 +4,8 @@
 // that its map can pay; the hand-made levels together show every object form
 // and every target family.
 #include "app/TargetUtils.h"
-#include "engine/FileUtils.h"
-#include "engine/TMXMap.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/readers/TMXMap.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

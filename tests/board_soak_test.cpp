@@ -9,9 +9,9 @@
 
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
 #include "platform/Clock.h"

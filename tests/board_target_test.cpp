@@ -2,7 +2,7 @@
 // the target's icon, how long it flies, where it lands, and the trails.
 #include "support/BoardHarness.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 // Picking a piece, dragging it onto a neighbour, and the swap's three endings.
 #include "support/BoardHarness.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/Sprite.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // The window's drawing, checked pixel by pixel on SDL's offscreen driver.
 // Skipped where SDL cannot start.
-#include "engine/ClippingNode.h"
-#include "engine/Director.h"
-#include "engine/DrawNode.h"
-#include "engine/GLView.h"
-#include "engine/Label.h"
-#include "engine/LayerColor.h"
-#include "engine/ProgressTimer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/ui/Layout.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "engine/Actions.h"
+#include "engine/actions/Actions.h"
 
-#include "engine/ActionManager.h"
-#include "engine/Director.h"
-#include "engine/Node.h"
-#include "engine/ProgressTimer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

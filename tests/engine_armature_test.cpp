@@ -1,7 +1,7 @@
-#include "engine/AnimationAssets.h"
-#include "engine/Armature.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/animation/AnimationAssets.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/FileUtils.h"
-#include "engine/PictureManifest.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/PictureManifest.h"
+#include "engine/readers/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
-#include "engine/SceneDump.h"
+#include "engine/scene/SceneDump.h"
 
-#include "engine/Action.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Label.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/actions/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "platform/Log.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/PercentageTarget.h"
+#include "engine/scene/PercentageTarget.h"
 
 #include <cstdio>
 #include <fstream>

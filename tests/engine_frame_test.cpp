@@ -1,8 +1,8 @@
-#include "engine/Action.h"
-#include "engine/Director.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Scene.h"
-#include "engine/Scheduler.h"
+#include "engine/actions/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/NotificationCenter.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "platform/FrameQueue.h"
 #include "support/EngineFixture.h"
 

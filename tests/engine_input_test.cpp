@@ -1,5 +1,5 @@
-#include "engine/EventDispatcher.h"
-#include "engine/Node.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Node.h"
 #include "support/EngineFixture.h"
 
 #include <string>

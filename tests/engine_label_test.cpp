@@ -1,6 +1,6 @@
-#include "engine/Director.h"
-#include "engine/FontMetrics.h"
-#include "engine/Label.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/FontMetrics.h"
+#include "engine/scene/Label.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "engine/Director.h"
-#include "engine/LayoutLoader.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Timeline.h"
+#include "engine/scene/Director.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/layout/Timeline.h"
 #include "engine/ui/UI.h"
 #include "platform/Log.h"
 

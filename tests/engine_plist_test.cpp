@@ -1,6 +1,6 @@
-#include "engine/FileUtils.h"
-#include "engine/Plist.h"
-#include "engine/Value.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/readers/Plist.h"
+#include "engine/readers/Value.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/Action.h"
-#include "engine/ActionManager.h"
-#include "engine/Node.h"
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/scene/Node.h"
 #include "support/EngineFixture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "engine/AnimationAssets.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/Skeleton.h"
+#include "engine/animation/AnimationAssets.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/animation/Skeleton.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

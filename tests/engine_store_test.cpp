@@ -1,4 +1,4 @@
-#include "engine/PlayerStore.h"
+#include "engine/store/PlayerStore.h"
 
 #include "platform/Log.h"
 

@@ -1,5 +1,5 @@
-#include "engine/FileUtils.h"
-#include "engine/TMXMap.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/readers/TMXMap.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

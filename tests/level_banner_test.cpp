@@ -2,9 +2,9 @@
 // amounts laid out by the number of targets, its timings, none on a duel.
 #include "support/BoardHarness.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/LayerColor.h"
-#include "engine/Sprite.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 // opening step that hands the board to the player.
 #include "support/BoardHarness.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/Label.h"
-#include "engine/Particles.h"
-#include "engine/PlayerStore.h"
-#include "engine/ProgressTimer.h"
-#include "engine/Sprite.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Label.h"
+#include "engine/particles/Particles.h"
+#include "engine/store/PlayerStore.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "level/TargetIcon.h"

@@ -4,9 +4,9 @@
 #include "support/BoardHarness.h"
 
 #include "carnival/Carnival.h"
-#include "engine/AudioEngine.h"
-#include "engine/PlayerStore.h"
-#include "engine/Sprite.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/store/PlayerStore.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "level/GameScene.h"

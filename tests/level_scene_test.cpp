@@ -5,9 +5,9 @@
 
 #include "app/JumpScene.h"
 #include "board/GameKernel.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Sprite.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "level/GameScene.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/Label.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine::ui {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/Layout.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A text widget: a Label renderer (z -1) centred in the widget, whose size
 // follows the text unless a text area is set.
-#include "engine/Label.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {

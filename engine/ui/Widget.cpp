@@ -1,12 +1,12 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Sprite.h"
+#include "engine/readers/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/input/Touch.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 // ordinary unnamed children at negative z, so the window draws them like any
 // other node and children added by the game draw on top. removeAllChildren()
 // keeps them; isRenderer() tells them apart.
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 #include <functional>
 #include <string>

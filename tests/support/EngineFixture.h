@@ -1,7 +1,7 @@
 #pragma once
 // A running scene on a fresh director, stepped frame by frame.
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 //   files.writeMap(5, 7, 9, {{"3", 0, 0}, {"cage_12", 0, 0}});
 //   GameKernel* k = files.start(5);                     // null when the level can not start
 #include "board/GameKernel.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/scene/Ref.h"
 #include "map/LevelScene.h"
 #include "TempDir.h"
 

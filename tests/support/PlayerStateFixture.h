@@ -1,8 +1,8 @@
 #pragma once
 // A fresh memory store, a wall clock fixed in UTC and a fresh director, for
 // the player-state services (wallet, lives, dates, play-time counter).
-#include "engine/Director.h"
-#include "engine/PlayerStore.h"
+#include "engine/scene/Director.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
