@@ -265,6 +265,27 @@ TEST_F(RenderTest, ClippingShowsOnlyTheStencilOrItsHole)
     }
 }
 
+// A clip inside a clip, on the renderer's first frame: the inner clip adds the
+// second pair of layers while the outer one is still drawing into the first.
+TEST_F(RenderTest, NestedClipsShowWhereBothStencilsDo)
+{
+    Sprite* outerStencil = block({255, 255, 255, 255}, {300, 300});
+    outerStencil->setPosition(360, 640);
+    ClippingNode* outer = ClippingNode::create(outerStencil);
+    Sprite* innerStencil = block({255, 255, 255, 255}, {300, 300});
+    innerStencil->setPosition(460, 640);
+    ClippingNode* inner = ClippingNode::create(innerStencil);
+    inner->addChild(LayerColor::create(Color4B(40, 90, 230, 255)));
+    outer->addChild(inner);
+    m_scene->addChild(outer);
+    draw();
+    auto shown = [&](float x, float y) { return at(x, y).b > 200; };
+    EXPECT_TRUE(shown(400, 640));  // inside both
+    EXPECT_FALSE(shown(260, 640)); // inside the outer stencil only
+    EXPECT_FALSE(shown(560, 640)); // inside the inner stencil only
+    EXPECT_FALSE(shown(100, 200)); // outside both
+}
+
 TEST_F(RenderTest, BarsShowTheirPart)
 {
     // A progress bar growing from the left at 50 %, a loading bar at 25 %, a panel's colour.

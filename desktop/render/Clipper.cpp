@@ -126,22 +126,24 @@ void Clipper::draw(engine::ClippingNode* clip, const AffineTransform& m, Rendere
         walk.visitChildren(clip, m);
         return;
     }
-    ClipLayer* layer = layerAt(m_depth);
-    if (!layer) {
+    const ClipLayer* made = layerAt(m_depth);
+    if (!made) {
         walk.visitChildren(clip, m);
         return;
     }
+    // Held by value: a clip nested below may add layers, and the vector then moves.
+    const ClipLayer layer = *made;
     ++walk.stats->clips;
     SDL_Texture* parent = SDL_GetRenderTarget(m_sdl);
     // The content, on its own transparent layer.
-    SDL_SetRenderTarget(m_sdl, layer->content);
+    SDL_SetRenderTarget(m_sdl, layer.content);
     SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 0);
     SDL_RenderClear(m_sdl);
     ++m_depth;
     walk.visitChildren(clip, m);
     --m_depth;
     // The stencil's shapes.
-    SDL_SetRenderTarget(m_sdl, layer->mask);
+    SDL_SetRenderTarget(m_sdl, layer.mask);
     SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 0);
     SDL_RenderClear(m_sdl);
     float threshold = clip->getAlphaThreshold();
@@ -157,7 +159,7 @@ void Clipper::draw(engine::ClippingNode* clip, const AffineTransform& m, Rendere
     m_bufContent.resize(bytes);
     m_bufMask.resize(bytes);
     SDL_RenderReadPixels(m_sdl, &area, SDL_PIXELFORMAT_ABGR8888, m_bufMask.data(), area.w * 4);
-    SDL_SetRenderTarget(m_sdl, layer->content);
+    SDL_SetRenderTarget(m_sdl, layer.content);
     SDL_RenderReadPixels(m_sdl, &area, SDL_PIXELFORMAT_ABGR8888, m_bufContent.data(), area.w * 4);
     int cut = threshold >= 1 ? 0 : static_cast<int>(threshold * 255);
     for (size_t i = 0; i < bytes; i += 4) {
