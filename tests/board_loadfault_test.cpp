@@ -345,9 +345,7 @@ TEST_F(LoadFaultTest, FirstFillWithOneColourStopsRerollingAndSaysSo)
     platform::LogCapture cap;
     GameKernel* k = files.start(kLevel);
     ASSERT_NE(k, nullptr);
-    if (!k->matchItem(2, 0, false)) {
-        GTEST_SKIP() << "needs the match scan";
-    }
+    ASSERT_TRUE(k->matchItem(2, 0, false)) << "three of one colour in the bottom row";
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
             ASSERT_NE(k->boxes[x][y], nullptr);

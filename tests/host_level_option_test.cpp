@@ -130,18 +130,14 @@ TEST_F(HostLevelOption, StartsInTheLevelAndLeavesTheFirstStartForLater)
         dump = json::parse(in, nullptr, false);
     }
     ASSERT_FALSE(dump.is_discarded());
-    if (log.find("could not start") != std::string::npos) {
-        // Level loading comes with its own work; until then the scene goes back to the map.
-        EXPECT_TRUE(findClass(dump, "LevelScene"));
-    } else {
-        const json* scene = findClass(dump, "GameScene");
-        ASSERT_TRUE(scene) << dump.dump(1).substr(0, 2000);
-        bool board = false;
-        for (const json& c : scene->value("children", json::array())) {
-            board = board || (c.value("name", "") == "GameKernel" && c.value("z", 0) == 2);
-        }
-        EXPECT_TRUE(board);
+    EXPECT_EQ(log.find("could not start"), std::string::npos);
+    const json* scene = findClass(dump, "GameScene");
+    ASSERT_TRUE(scene) << dump.dump(1).substr(0, 2000);
+    bool board = false;
+    for (const json& c : scene->value("children", json::array())) {
+        board = board || (c.value("name", "") == "GameKernel" && c.value("z", 0) == 2);
     }
+    EXPECT_TRUE(board);
     // The next plain start is still the very first one, into level 1.
     std::string again = playTo10({}, "again.log");
     EXPECT_NE(again.find("Start Level:normal-1"), std::string::npos);
