@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         EasingCase{"Rescued", 60, 0, 2, {1, 1, 1, 1, 1, 1}, {{13, 10}}, {0, 1, 1, 1, 1, 1}},
         EasingCase{"FailedOnce", 60, 1, 1, {1, 1, 1, 1, 1, 1}, {{13, 10}}, {1, 1, 1, 1, 1, 1}},
         EasingCase{"FirstColourAsked", 60, 3, 0, {4, 2, 1, 1, 1, 1}, {{11, 10}, {21, 3}}, {4, 0, 1, 1, 1, 1}},
-        EasingCase{"SkipsZeroWeights", 12, 2, 0, {0, 0, 1, 1, 1, 1}, {}, {0, 0, 0, 1, 1, 1}},
+        EasingCase{"SkipsZeroWeights", 12, 2, 0, {0, 0, 1, 1, 1, 1}, {{21, 3}}, {0, 0, 0, 1, 1, 1}},
         EasingCase{"EveryColourAsked", 60, 2, 0, {1, 1, 0, 0, 0, 0}, {{11, 5}, {12, 5}}, {1, 1, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
