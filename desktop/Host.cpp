@@ -25,6 +25,7 @@ namespace {
 constexpr double kDefaultSeconds = 10;
 constexpr double kEpsilon = 1e-6;
 constexpr int kTouchId = 0;
+constexpr int kUnsavedExit = 3; // the run ended, but the store could not save it
 constexpr float kWindowWidth = 540;
 constexpr float kWindowHeight = 960;
 
@@ -80,6 +81,11 @@ int Host::run()
     }
     shutdown();
     platform::log("host: ended after %ld frames, %.3f simulated seconds", m_frames, m_time);
+    if (const int failed = failedStoreFlushes(); failed > 0) {
+        std::fprintf(stderr, "pralinor: %d flush(es) of the store failed; progress of this run is not saved\n",
+                     failed);
+        return kUnsavedExit;
+    }
     return 0;
 }
 
@@ -182,7 +188,7 @@ bool Host::launch()
     d->setOpenGLView(engine::GLView::createWithFrameSize("Pralinor", frameSize));
 
     // --level N: the loading scene goes into that level instead of its usual exit.
-    platform::setStartLevel(m_options.level.value_or(0));
+    platform::setStartLevel(m_options.level);
     if (appInitHook) {
         appInitHook(javaEnv());
     }

@@ -149,9 +149,8 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
         SCOPED_TRACE(n);
         std::string log = playTo10({"--level", n}, std::string("out") + n + ".log");
         EXPECT_EQ(log.find("starting in level"), std::string::npos);
-        if (std::string(n) != "0") {
-            EXPECT_NE(log.find("no level " + std::string(n) + " to start in"), std::string::npos);
-        }
+        EXPECT_NE(log.find("no level " + std::string(n) + " to start in (1-600), starting as usual"),
+                  std::string::npos);
         EXPECT_NE(log.find("Start Level:normal-1"), std::string::npos); // the usual first start
         fs::remove(path("store.db"));
     }
