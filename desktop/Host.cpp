@@ -108,7 +108,7 @@ bool Host::prepare(int& exitCode)
         }
         m_haveScript = true;
     }
-    if (!m_options.java.empty() && access(m_options.java.c_str(), R_OK) != 0) {
+    if (!m_options.java.empty() && (access(m_options.java.c_str(), R_OK) != 0 || isReadableDirectory(m_options.java))) {
         exitCode = fail("cannot read the Java side config " + m_options.java);
         return false;
     }

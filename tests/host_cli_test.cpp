@@ -102,6 +102,7 @@ TEST_F(HostCli, BadOptionsExitWithTwoAndSayWhy)
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read script /nonexistent/script.txt"},
         {{"--headless", "--java", "/nonexistent/java.json"}, "cannot read the Java side config"},
+        {{"--headless", "--java", "/tmp"}, "cannot read the Java side config /tmp"},
         {{"--headless", "--log", "/nonexistent/dir/log.txt"}, "cannot write the log file"},
         // Numbers are plain decimal and fit their use.
         {{"--level", " 3"}, "--level: expected a level number, got ' 3'"},
