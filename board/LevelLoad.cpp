@@ -489,7 +489,7 @@ void GameKernel::initMap()
         }
     }
 
-    // the big obstacles' grouping comes with its own work
+    // the big obstacles are grouped here
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

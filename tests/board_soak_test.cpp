@@ -110,7 +110,7 @@ protected:
                 if (k->clearMarks[x][y] != MARK_IDLE) {
                     fail("clear mark " + std::to_string(k->clearMarks[x][y]) + at.str());
                 }
-                if (k->hitMarks[x][y] != 1) {
+                if (k->hitMarks[x][y] != MARK_IDLE) {
                     fail("hit mark " + std::to_string(k->hitMarks[x][y]) + at.str());
                 }
                 if (!b) {
