@@ -6,6 +6,7 @@
 #include "app/SDKUtil.h"
 #include "app/SpinAnimation.h"
 #include "app/StartScene.h"
+#include "app/TargetUtils.h"
 #include "app/TimeRecorder.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/Actions.h"
@@ -254,11 +255,14 @@ void LoadingScene::loadComplete()
     ParticalPool::getInstance()->initPool();
     addSkeletons();
 
-    const int startLevel = platform::startLevel();
-    if (startLevel != 0 && (startLevel < 1 || startLevel > 600)) {
-        platform::log("LoadingScene: no level %d to start in (1-600), starting as usual", startLevel);
+    const std::optional<int> asked = platform::startLevel();
+    const int startLevel = asked.value_or(0);
+    const bool levelExists = startLevel >= 1 && startLevel <= TargetUtils::kLevelCount;
+    if (asked && !levelExists) {
+        platform::log("LoadingScene: no level %d to start in (1-%d), starting as usual", startLevel,
+                      TargetUtils::kLevelCount);
     }
-    if (startLevel >= 1 && startLevel <= 600) {
+    if (asked && levelExists) {
         // The host asked for a level: the first start's road into it, the
         // first-start flag left as it is.
         platform::log("LoadingScene: starting in level %d", startLevel);

@@ -222,9 +222,12 @@ int MyUtils::getTarget(const std::string& text, CollectTarget* out, int capacity
                           pieces.size(), capacity);
             break;
         }
+        // As the catalogue reads it: each ':' ends a type, so the last two
+        // parts are the type and the count; a piece without ':' is a count of type 0.
         const std::vector<std::string> parts = split(piece, ":");
-        out[written].type = parts.empty() ? 0 : readInt(parts[0]);
-        out[written].count = parts.size() < 2 ? 0 : readInt(parts[1]);
+        const size_t n = parts.size();
+        out[written].type = n >= 2 ? readInt(parts[n - 2]) : 0;
+        out[written].count = n >= 1 ? readInt(parts[n - 1]) : 0;
         ++written;
     }
     for (int i = written; i < capacity; ++i) {

@@ -38,8 +38,9 @@ public:
     // Number of comma-separated pieces.
     static int getTargetNum(const std::string& text);
     // "type:count,type:count..." into out (at most capacity entries; the rest
-    // of out up to capacity is zeroed). A piece without ':' has count 0; an
-    // empty piece after a trailing comma is dropped; pieces beyond capacity
+    // of out up to capacity is zeroed), read as the catalogue reads its
+    // "condition": a piece without ':' is a count of type 0 ("20" is (0, 20));
+    // an empty piece after a trailing comma is dropped; pieces beyond capacity
     // are dropped with a log line. Returns the entries written.
     static int getTarget(const std::string& text, CollectTarget* out, int capacity = 4);
     // "a:b:c..." into out, with the same bounds and rules.

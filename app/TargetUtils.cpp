@@ -64,11 +64,10 @@ int TargetUtils::scanCondition(const std::string& text, std::vector<CollectTarge
         if (atEnd && pieceEmpty) {
             return; // nothing after the last separator (or an empty text)
         }
-        int count = readInt(collected);
+        const int count = readInt(collected);
         if (!sawColon && !pieceEmpty) {
-            platform::log("TargetUtils: level %d \"condition\" piece \"%s\" has no ':'; read as type 0, count 0",
-                          level, collected.c_str());
-            count = 0;
+            platform::log("TargetUtils: level %d \"condition\" piece \"%s\" has no ':'; read as type 0, count %d",
+                          level, collected.c_str(), count);
         }
         ++pieces;
         if (stored < room) {
@@ -163,20 +162,38 @@ TargetUtils** TargetUtils::getLevels()
         return levels;
     }
     levels = new TargetUtils*[kLevelCount];
+    // A file cut short or not a dictionary reads as empty (nothing half-read);
+    // either way one line says how many levels it holds.
     const engine::ValueMap file = engine::FileUtils::getInstance().getStringDictionaryFromFile(kCatalogueFile);
-    if (file.empty()) {
-        platform::log("TargetUtils: %s holds no levels; every level reads as empty", kCatalogueFile);
-    }
     static const engine::ValueMap noRecord;
+    std::vector<int> missing;
     for (int n = 1; n <= kLevelCount; ++n) {
         auto it = file.find(std::to_string(n));
         const engine::ValueMap* record = &noRecord;
         if (it != file.end() && it->second.getType() == engine::Value::Type::MAP) {
             record = &it->second.asValueMap();
-        } else if (!file.empty()) {
-            platform::log("TargetUtils: %s has no record for level %d; it reads as empty", kCatalogueFile, n);
+        } else {
+            missing.push_back(n);
         }
         levels[n - 1] = fromRecord(*record, n);
+        levels[n - 1]->listed = record != &noRecord;
+    }
+    if (!missing.empty()) {
+        const int held = kLevelCount - static_cast<int>(missing.size());
+        std::string which;
+        if (held > 0) {
+            which = "; no record for level";
+            which += missing.size() > 1 ? "s " : " ";
+            constexpr size_t kNamed = 10;
+            for (size_t i = 0; i < missing.size() && i < kNamed; ++i) {
+                which += (i ? ", " : "") + std::to_string(missing[i]);
+            }
+            if (missing.size() > kNamed) {
+                which += " and " + std::to_string(missing.size() - kNamed) + " more";
+            }
+        }
+        platform::log("TargetUtils: %s holds %d of the %d levels%s; a level without its record does not start",
+                      kCatalogueFile, held, kLevelCount, which.c_str());
     }
     return levels;
 }

@@ -7,7 +7,8 @@
 //
 // Text fields: "mode", "move", "sugar", "egg", "conditionnumber" read as atoi;
 // "grow" is false for "", "0", "false"; "hard" needs a non-zero integer ("1";
-// "true" is not hard). "condition" (mode 1 only) is "type:count,type:count";
+// "true" is not hard). "condition" (mode 1 only) is "type:count,type:count"
+// (a piece without ':' is a count of type 0: "20" reads (0, 20));
 // "show" ten and "star" three integers separated by ':'. A list with more
 // pieces than its room keeps the first ones (logged); missing ones read 0.
 #include "app/TargetCode.h"
@@ -38,6 +39,7 @@ public:
     bool grow = false;                    // spreading blockers grow
     int star[kStarCount] = {};            // score thresholds of stars 1..3
     bool hard = false;
+    bool listed = true;                   // false: the file holds no record for this level
 
     TargetUtils() = default;
     ~TargetUtils();

@@ -97,8 +97,7 @@ int calmType(GameKernel* k, int x, int y)
     }
 }
 
-// Fills the cells the first fill left empty (all of them while the level
-// loading is not in).
+// Fills the cells the first fill left empty.
 void fillEmpty(GameKernel* k)
 {
     for (int y = 0; y < k->rows; ++y) {

@@ -19,6 +19,13 @@ enum ClearMark : int {
     MARK_COLOR = 8,     // make a colour bomb
 };
 
+// A mark that clears the cell's piece: MARK_CLEAR and the marks that also
+// build a special.
+constexpr bool clearsPiece(int mark)
+{
+    return mark >= MARK_CLEAR;
+}
+
 // Kind of a cell, from the level file. Only 0 and negative values occur.
 enum CellType : int {
     CELL_PLAYABLE = 0,

@@ -73,7 +73,7 @@ void GameKernel::clearPassStep(bool last)
     doFloor();
     doObstacle();
     doCage();
-    // the task pictures' step comes with the board features' own work
+    // the task pictures take their step here
     doSugar();
 
     // 3. Score, credit and remove the cleared pieces; build the new specials.
@@ -89,7 +89,7 @@ void GameKernel::clearPassStep(bool last)
             if (mark < MARK_CLEAR) {
                 continue;
             }
-            // in a duel the cell goes to the side that is moving; that comes with the duel's own work
+            // in a duel the cell goes to the side that is moving here
             int type = b->type;
             if (b->getTag() != kTakenTag) {
                 lightBoard(x, y);
@@ -176,7 +176,7 @@ void GameKernel::finishCascade()
     for (int x = 0; x < kBoardCols; ++x) {
         for (int y = 0; y < kBoardRows; ++y) {
             clearMarks[x][y] = MARK_IDLE;
-            hitMarks[x][y] = 1; // a hit nobody took (its item box went earlier) must not score again
+            hitMarks[x][y] = MARK_IDLE; // a hit nobody took (its item box went earlier) must not score again
         }
     }
     ++cascadesEnded;
@@ -223,7 +223,7 @@ void GameKernel::markObstacle()
 {
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
-            if (clearMarks[x][y] > 2 && !cages[x][y]) {
+            if (clearsPiece(clearMarks[x][y]) && !cages[x][y]) {
                 markObstacle(x, y);
             }
         }
@@ -247,7 +247,7 @@ void GameKernel::markObstacle(int x, int y)
             continue;
         }
         if (obstacles[nx][ny] || bubbles[nx][ny] || (boxes[nx][ny] && boxes[nx][ny]->type > BOX_JAM)) {
-            hitMarks[nx][ny] = 3;
+            hitMarks[nx][ny] = MARK_CLEAR;
         }
     }
 }
@@ -267,7 +267,7 @@ void GameKernel::doPaoPao()
 void GameKernel::clearPaoPao(int x, int y)
 {
     PaoPao* p = bubbles[x][y];
-    if (hitMarks[x][y] != 3 || !p) {
+    if (hitMarks[x][y] != MARK_CLEAR || !p) {
         return;
     }
     score += 50;
@@ -280,7 +280,7 @@ void GameKernel::clearPaoPao(int x, int y)
                                               engine::ScaleTo::create(0.2f, 0.0f), engine::RemoveSelf::create()));
         bubbles[x][y] = nullptr;
     }
-    hitMarks[x][y] = 1;
+    hitMarks[x][y] = MARK_IDLE;
     clearMarks[x][y] = MARK_IDLE; // the piece inside stays
     paopaoAction(kind, x, y);
 }
@@ -349,7 +349,7 @@ void GameKernel::doCage()
 void GameKernel::clearCage(int x, int y)
 {
     Cage* c = cages[x][y];
-    if (!c || clearMarks[x][y] <= 2) {
+    if (!c || !clearsPiece(clearMarks[x][y])) {
         return;
     }
     score += 50;
@@ -381,7 +381,7 @@ void GameKernel::doObstacle()
 
 void GameKernel::clearObstacle(int x, int y)
 {
-    if (hitMarks[x][y] != 3) {
+    if (hitMarks[x][y] != MARK_CLEAR) {
         return;
     }
     score += 50;
@@ -538,7 +538,7 @@ void GameKernel::clearObstacle(int x, int y)
         }
         }
     }
-    hitMarks[x][y] = 1;
+    hitMarks[x][y] = MARK_IDLE;
     clearMarks[x][y] = MARK_IDLE;
 }
 

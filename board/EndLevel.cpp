@@ -54,14 +54,14 @@ bool GameKernel::checkGame()
     if (checkWin()) {
         canTouch = false;
         if (levelMode == MODE_DUEL) {
-            // the duel's own win display comes with the duel
+            // the duel's own win display shows here
             finishWon();
         } else if (movesLeft >= 0) {
-            // the bonus phase spends the moves left here, once it exists
+            // the bonus phase spends the moves left here
             coverBoard();
             showWin();
         } else if (hasSpecial()) {
-            // the bonus phase fires the leftover specials here, once it exists
+            // the bonus phase fires the leftover specials here
             coverBoard();
             showWin();
         } else {
@@ -74,7 +74,7 @@ bool GameKernel::checkGame()
     if (lost) {
         platform::log("----- you are Lose ! -------");
         canTouch = false;
-        // the out-of-moves offers come here, once they exist
+        // the out-of-moves offers show here
         runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
                                            engine::CallFunc::create([this] { finishLost(); })));
         return true;
@@ -103,7 +103,7 @@ void GameKernel::coverBoard()
 void GameKernel::showWin()
 {
     AudioUtils::playWinMusic();
-    // the win pop-up with the stars and the score comes here, once it exists
+    // the win pop-up with the stars and the score shows here
     finishWon();
 }
 

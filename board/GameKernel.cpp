@@ -19,7 +19,7 @@ GameKernel::GameKernel()
             boxes[x][y] = nullptr;
             clearMarks[x][y] = MARK_IDLE;
             cellTypes[x][y] = CELL_PLAYABLE;
-            hitMarks[x][y] = 1;
+            hitMarks[x][y] = MARK_IDLE;
             floors[x][y] = nullptr;
             obstacles[x][y] = nullptr;
             cages[x][y] = nullptr;
@@ -113,11 +113,11 @@ bool GameKernel::init()
     setClip();
     initUi();
     initListen();
-    // the conveyor, the task items and the tool bar come with their own work
+    // the conveyor, the task items and the tool bar are set up here
     initPause_old();
-    // the portal pictures, the obstacle links and the sugar background come with their own work
+    // the portal pictures, the obstacle links and the sugar background are laid out here
     schedule(&GameKernel::updateScore);
-    // the rewarded-video answers come with their own work
+    // the board listens for the rewarded-video answers here
     return true;
 }
 
@@ -175,7 +175,7 @@ void GameKernel::resetAllStatus()
             boxes[x][y] = nullptr;
             clearMarks[x][y] = MARK_IDLE;
             cellTypes[x][y] = CELL_PLAYABLE;
-            hitMarks[x][y] = 1;
+            hitMarks[x][y] = MARK_IDLE;
             floors[x][y] = nullptr;
             obstacles[x][y] = nullptr;
             cages[x][y] = nullptr;

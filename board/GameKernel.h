@@ -199,7 +199,7 @@ public:
     BaseBox* boxes[kBoardCols][kBoardRows];
     int clearMarks[kBoardCols][kBoardRows];
     int cellTypes[kBoardCols][kBoardRows];
-    int hitMarks[kBoardCols][kBoardRows];
+    int hitMarks[kBoardCols][kBoardRows]; // MARK_CLEAR where the cell's blockers take a hit this pass, else MARK_IDLE
     Floor* floors[kBoardCols][kBoardRows];
     Obstacle* obstacles[kBoardCols][kBoardRows]; // a big obstacle sits in each of its cells
     Cage* cages[kBoardCols][kBoardRows];
@@ -333,11 +333,11 @@ protected:
     // A fired colour bomb's rays land late: no clear pass may run before this
     // time (Director::getTotalTime seconds).
     double nextPassNotBefore = 0.0;
-    // (package C) Cell (x, y) lies on this level's board.
+    // Cell (x, y) lies on this level's board.
     bool onBoard(int x, int y) const;
-    // (package C) Whether `piece` is still the piece of cell (x, y) on the board.
+    // Whether `piece` is still the piece of cell (x, y) on the board.
     bool isOnBoard(const BaseBox* piece, int x, int y) const;
-    // (package C) Colour bomb + stripe (special 1) or + area bomb (special 3) at (x, y).
+    // Colour bomb + stripe (special 1) or + area bomb (special 3) at (x, y).
     void convertColour(int x, int y, int colour, int special);
 
     // ---- board/TargetCredit.cpp ----

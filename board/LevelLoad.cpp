@@ -62,6 +62,40 @@ int usableWeight(int i, int value)
     return i == 9 ? value % 100 : value;
 }
 
+// What keeps a catalogue record from being played, or "" when it can be:
+// a mode the board knows, moves (cells to own in a duel), a target to collect
+// in a collect level and at least one piece to draw.
+std::string unplayable(const TargetUtils& r)
+{
+    if (!r.listed) {
+        return "the catalogue has no record for it";
+    }
+    if (r.mode != MODE_COLLECT && r.mode != MODE_DUEL) {
+        return "its mode " + std::to_string(r.mode) + " is neither collect (1) nor duel (2)";
+    }
+    if (r.move <= 0) {
+        return std::string(r.mode == MODE_DUEL ? "its cells to own are " : "its moves are ") + std::to_string(r.move);
+    }
+    if (r.mode == MODE_COLLECT) {
+        bool target = false;
+        const int n = std::min(r.conditionNumber, static_cast<int>(r.condition.size()));
+        for (int i = 0; i < n && i < kMaxTargets; ++i) {
+            target = target || (isCountableTarget(r.condition[i].type) && r.condition[i].count > 0);
+        }
+        if (!target) {
+            return "it names no target to collect";
+        }
+    }
+    int weights = 0;
+    for (int i = 0; i < TargetUtils::kShowCount; ++i) {
+        weights += usableWeight(i, r.show[i]);
+    }
+    if (weights == 0) {
+        return "its \"show\" weights are all 0";
+    }
+    return "";
+}
+
 // Puts a map object's node into its slot: a node already there (a second
 // object for the same slot) is taken off the board first.
 template <class T>
@@ -326,6 +360,11 @@ void GameKernel::initData()
         levelLoadFailed = true;
         return;
     }
+    if (const std::string why = unplayable(*record); !why.empty()) {
+        platform::log("level %d can not be played: %s", levelNumber, why.c_str());
+        levelLoadFailed = true;
+        return;
+    }
 
     char path[32];
     std::snprintf(path, sizeof path, "map/map%d.tmx", levelNumber);
@@ -450,7 +489,7 @@ void GameKernel::initMap()
         }
     }
 
-    // the big obstacles' grouping comes with its own work
+    // the big obstacles are grouped here
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

@@ -322,7 +322,7 @@ bool GameKernel::matchAutoSquare(int x, int y)
     auto same = [&](int cx, int cy) {
         return cx >= 0 && cy >= 0 && cx < cols && cy < rows && boxes[cx][cy] && boxes[cx][cy]->type == type;
     };
-    auto marked = [&](int cx, int cy) { return clearMarks[cx][cy] > 2; };
+    auto marked = [&](int cx, int cy) { return clearsPiece(clearMarks[cx][cy]); };
     for (int oy : {-1, 1}) {
         if (!same(x, y + oy)) {
             continue;

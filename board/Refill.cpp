@@ -282,9 +282,9 @@ void GameKernel::afterFill()
         ++comboCount;
         matchAll(true);
         markObstacle();
-        // the big obstacles learn they can be hit here, once they exist
+        // the big obstacles learn here that they can be hit
         if (bonusPhase && hasSpecial()) {
-            // the bonus phase fires its leftover specials here, once it exists
+            // the bonus phase fires its leftover specials here
             return;
         }
         AudioUtils::playClearSound(comboCount + 1);
@@ -292,28 +292,27 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the conveyor belts move here, once they exist
-    // the popcorn machines and bottles spray here, once they exist
+    // the conveyor belts move here
+    // the popcorn machines and bottles spray here
 
     if (!sugarBgDone) {
         sugarBgDone = true;
-        // the sugar floor spreads here, once it exists
+        // the sugar floor spreads here
     }
-    // the dye cells recolour here (and finish the turn themselves), once they exist
+    // the dye cells recolour here (and finish the turn themselves)
     if (!bubbleMachineDone) {
         bubbleMachineDone = true;
-        // the bubble machines blow here, once they exist
+        // the bubble machines blow here
     }
-    // the big obstacles and the nuts act here, once they exist
-    // growing blockers spread here (grow and spreadArmed), once they exist
+    // the big obstacles and the nuts act here
+    // growing blockers spread here (grow and spreadArmed)
 
     if (checkGame()) {
         return;
     }
 
-    // the reshuffle when no move is left comes with the move search
-    // the combo praise comes with the move search; its count starts afresh
-    // with every move all the same
+    // the reshuffle when no move is left and the combo praise run here;
+    // the combo count starts afresh with every move
     comboCount = 0;
 
     if (extraMove) {
@@ -322,13 +321,13 @@ void GameKernel::afterFill()
         aiTurn = !aiTurn;
     }
 
-    // the next tutorial step shows here, once the tutorial exists
+    // the next tutorial step shows here
 
     if (isDuel) {
-        // the opponent's or the player's duel turn starts here, once the duel exists
+        // the opponent's or the player's duel turn starts here
         return;
     }
 
-    // the tool tip and the hint timer start here, once they exist
+    // the tool tip and the hint timer start here
     canTouch = true;
 }

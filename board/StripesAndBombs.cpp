@@ -84,7 +84,7 @@ void GameKernel::markAvail(int x, int y)
     }
     const BaseBox* b = boxes[x][y];
     if (obstacles[x][y] || bubbles[x][y] || (b && b->type > 9)) {
-        hitMarks[x][y] = 3;
+        hitMarks[x][y] = MARK_CLEAR;
     } else {
         clearMarks[x][y] = MARK_CLEAR;
     }
@@ -418,7 +418,7 @@ void GameKernel::markAllClear()
             clearMarks[x][y] = MARK_CLEAR;
             const BaseBox* b = boxes[x][y];
             if (obstacles[x][y] || bubbles[x][y] || (b && b->type == BOX_ITEM)) {
-                hitMarks[x][y] = 3;
+                hitMarks[x][y] = MARK_CLEAR;
             }
         }
     }
@@ -600,7 +600,7 @@ float GameKernel::matchColor(int x, int y, int colour, int kind)
         for (int tx = 0; tx < cols; ++tx) {
             BaseBox* t = boxes[tx][ty];
             if (!t || t->type != colour || colour >= 10 || t->kind != kind || bubbles[tx][ty] ||
-                clearMarks[tx][ty] >= 2) {
+                clearsPiece(clearMarks[tx][ty])) {
                 continue;
             }
             ++m;
@@ -667,11 +667,11 @@ void GameKernel::markAreaAndArea(int x, int y)
                                   MoveBy::create(0.2f, Vec2(30 * f.x, 30 * f.y))),
                     Spawn::create(ScaleTo::create(0.15f, 1.1f), MoveBy::create(0.15f, Vec2(-10 * f.x, -10 * f.y)))));
                 if (b->type == BOX_ITEM) {
-                    hitMarks[cx][cy] = 3;
+                    hitMarks[cx][cy] = MARK_CLEAR;
                 }
             }
             if (obstacles[cx][cy] || bubbles[cx][cy]) {
-                hitMarks[cx][cy] = 3;
+                hitMarks[cx][cy] = MARK_CLEAR;
             }
         }
     }
@@ -720,7 +720,7 @@ void GameKernel::buildSquare(int x, int y, int type)
     // Idle pieces without a special: of the same type first, else any.
     auto candidate = [&](int cx, int cy, bool sameType) {
         const BaseBox* b = boxes[cx][cy];
-        return clearMarks[cx][cy] < 2 && b && b->special == SPECIAL_NONE && (!sameType || b->type == type);
+        return !clearsPiece(clearMarks[cx][cy]) && b && b->special == SPECIAL_NONE && (!sameType || b->type == type);
     };
     int count = 0;
     bool sameType = true;

@@ -286,7 +286,7 @@ void GameKernel::flyTarget(int slot, int x, int y, int code, engine::Node* node)
         place(node, kFlyerZ);
         common(node, nullptr);
     } else if (target == TARGET_BIG_OBSTACLE) {
-        // the big obstacles' own centre comes with the board features; until then it leaves from the cell
+        // a big obstacle's flyer leaves from the cell that was hit
         if (engine::Sprite* s = picture("box/bigobs_0.png")) {
             place(s, kFlyerZ);
             s->runAction(engine::Sequence::create(

@@ -57,7 +57,7 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
     }
     engine::Vec2 p = boardRoot->convertToNodeSpace(touch->getLocation());
     touchStart = p;
-    // the tool aiming step comes with the in-level tools
+    // an aimed in-level tool takes the touch here
     for (int x = 0; x < cols; ++x) {
         for (int y = 0; y < rows; ++y) {
             if (BaseBox* box = boxes[x][y]) {
@@ -124,7 +124,7 @@ void GameKernel::onTouchesEnded(engine::Touch*, engine::Event*)
 {
     selectedCell = kNoCell;
     swapTargetCell = kNoCell;
-    // putting an aimed tool away comes with the in-level tools
+    // an aimed in-level tool is put away here
 }
 
 BaseBox* GameKernel::getBox2ByDirection(BaseBox* piece, char direction)

@@ -25,6 +25,7 @@ namespace {
 constexpr double kDefaultSeconds = 10;
 constexpr double kEpsilon = 1e-6;
 constexpr int kTouchId = 0;
+constexpr int kUnsavedExit = 3; // the run ended, but the store could not save it
 constexpr float kWindowWidth = 540;
 constexpr float kWindowHeight = 960;
 
@@ -80,6 +81,11 @@ int Host::run()
     }
     shutdown();
     platform::log("host: ended after %ld frames, %.3f simulated seconds", m_frames, m_time);
+    if (const int failed = failedStoreFlushes(); failed > 0) {
+        std::fprintf(stderr, "pralinor: %d flush(es) of the store failed; progress of this run is not saved\n",
+                     failed);
+        return kUnsavedExit;
+    }
     return 0;
 }
 
@@ -102,7 +108,7 @@ bool Host::prepare(int& exitCode)
         }
         m_haveScript = true;
     }
-    if (!m_options.java.empty() && access(m_options.java.c_str(), R_OK) != 0) {
+    if (!m_options.java.empty() && (access(m_options.java.c_str(), R_OK) != 0 || isReadableDirectory(m_options.java))) {
         exitCode = fail("cannot read the Java side config " + m_options.java);
         return false;
     }
@@ -182,7 +188,7 @@ bool Host::launch()
     d->setOpenGLView(engine::GLView::createWithFrameSize("Pralinor", frameSize));
 
     // --level N: the loading scene goes into that level instead of its usual exit.
-    platform::setStartLevel(m_options.level.value_or(0));
+    platform::setStartLevel(m_options.level);
     if (appInitHook) {
         appInitHook(javaEnv());
     }

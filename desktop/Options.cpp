@@ -7,9 +7,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -114,8 +111,8 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             if (!take()) {
                 return false;
             }
-            if (!parseDouble(value, s) || s < 0) {
-                return bad("expected seconds >= 0");
+            if (!parseSeconds(value, s)) {
+                return bad("expected seconds >= 0 (plain decimal, at most 1e12)");
             }
             o.seconds = s;
         } else if (arg == "--clock") {
@@ -128,14 +125,14 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             }
             o.clock = t;
         } else if (arg == "--level") {
-            long n;
+            int n;
             if (!take()) {
                 return false;
             }
-            if (!parseLong(value, n) || n < INT_MIN || n > INT_MAX) {
+            if (!parseInt(value, n)) {
                 return bad("expected a level number");
             }
-            o.level = static_cast<int>(n);
+            o.level = n;
         } else if (arg == "--size") {
             if (!take()) {
                 return false;
@@ -150,7 +147,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             }
             size_t at = value.rfind('@');
             double s;
-            if (at == std::string::npos || at == 0 || !parseDouble(value.substr(at + 1), s) || s < 0) {
+            if (at == std::string::npos || at == 0 || !parseSeconds(value.substr(at + 1), s)) {
                 return bad("expected FILE@SECONDS");
             }
             o.screenshots.push_back({value.substr(0, at), s});

@@ -4,11 +4,8 @@
 
 #include "platform/Clock.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 namespace host {
@@ -44,16 +41,6 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
     return true;
 }
 
-bool integer(const std::string& s, int& out)
-{
-    long v = 0;
-    if (!parseLong(s, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
-}
-
 struct Syntax {
     const char* word;
     ScriptCommand::Kind kind;
@@ -85,44 +72,44 @@ const Syntax kSyntax[] = {
 std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<std::string>& args)
 {
     auto points = [&](size_t n) -> bool {
-        double v[4];
+        float v[4];
         for (size_t i = 0; i < n; ++i) {
-            if (!parseDouble(args[i], v[i])) {
+            if (!parseFloat(args[i], v[i])) {
                 return false;
             }
         }
-        cmd.a = engine::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+        cmd.a = engine::Vec2(v[0], v[1]);
         if (n == 4) {
-            cmd.b = engine::Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
+            cmd.b = engine::Vec2(v[2], v[3]);
         }
         return true;
     };
     switch (syn.kind) {
     case ScriptCommand::AT:
     case ScriptCommand::WAIT:
-        if (!parseDouble(args[0], cmd.seconds) || cmd.seconds < 0) {
-            return "expected seconds >= 0, got '" + args[0] + "'";
+        if (!parseSeconds(args[0], cmd.seconds)) {
+            return "expected seconds >= 0 (plain decimal, at most 1e12), got '" + args[0] + "'";
         }
         return "";
     case ScriptCommand::TAP:
     case ScriptCommand::PRESS:
     case ScriptCommand::MOVE:
     case ScriptCommand::RELEASE:
-        return points(2) ? "" : "expected two numbers";
+        return points(2) ? "" : "expected two numbers (plain decimal, within a float)";
     case ScriptCommand::DRAG:
         if (!points(4)) {
-            return "expected four numbers";
+            return "expected four numbers (plain decimal, within a float)";
         }
         cmd.steps = 10;
-        if (args.size() == 5 && (!integer(args[4], cmd.steps) || cmd.steps < 1 || cmd.steps > 100000)) {
-            return "expected a step count from 1, got '" + args[4] + "'";
+        if (args.size() == 5 && (!parseInt(args[4], cmd.steps) || cmd.steps < 1 || cmd.steps > 100000)) {
+            return "expected a step count from 1 to 100000, got '" + args[4] + "'";
         }
         return "";
     case ScriptCommand::CLOCK_SET:
         if (!args[0].empty() && args[0][0] == '+') {
             cmd.kind = ScriptCommand::CLOCK_ADVANCE;
-            if (!parseDouble(args[0].substr(1), cmd.seconds) || cmd.seconds < 0) {
-                return "expected +SECONDS, got '" + args[0] + "'";
+            if (!parseSeconds(args[0].substr(1), cmd.seconds)) {
+                return "expected +SECONDS (plain decimal, at most 1e12), got '" + args[0] + "'";
             }
             return "";
         }
@@ -131,10 +118,10 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
         }
         return "";
     case ScriptCommand::VIDEO:
-        return integer(args[0], cmd.value) ? "" : "expected an integer result, got '" + args[0] + "'";
+        return parseInt(args[0], cmd.value) ? "" : "expected an integer result, got '" + args[0] + "'";
     case ScriptCommand::SWITCH:
         cmd.text = args[0];
-        return integer(args[1], cmd.value) ? "" : "expected an integer value, got '" + args[1] + "'";
+        return parseInt(args[1], cmd.value) ? "" : "expected an integer value, got '" + args[1] + "'";
     case ScriptCommand::DUMP:
     case ScriptCommand::SCREENSHOT:
         cmd.text = args[0];
@@ -204,6 +191,12 @@ bool parseScript(const std::string& text, const std::string& fileName, Script& o
 
 bool loadScript(const std::string& path, Script& out, std::string& error)
 {
+    // A directory opens as a stream on Linux and reads as nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read script " + path + ": it is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read script " + path;
@@ -211,6 +204,10 @@ bool loadScript(const std::string& path, Script& out, std::string& error)
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read script " + path;
+        return false;
+    }
     return parseScript(text.str(), path, out, error);
 }
 

@@ -26,6 +26,11 @@ void flushStore()
     engine::PlayerStore::getInstance().flush();
 }
 
+int failedStoreFlushes()
+{
+    return engine::PlayerStore::getInstance().failedFlushes();
+}
+
 bool loadJavaConfig(const std::string& path)
 {
     return platform::JavaSide::loadConfigFile(path);

@@ -13,6 +13,8 @@ void setAssetRoot(const std::string& dir);
 void openStore(const std::string& path);
 // Writes what the store holds (the run's last chance, after the game's own saves).
 void flushStore();
+// How many of the store's flushes failed in this run (a read-only file, a full disk).
+int failedStoreFlushes();
 
 // Loads the Java side's config file. False (and a log line) on failure.
 bool loadJavaConfig(const std::string& path);

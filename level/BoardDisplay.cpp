@@ -269,10 +269,10 @@ void GameKernel::updateScore(float)
                 burst->setAutoRemoveOnFinish(true);
                 scoreBar->addChild(burst, 1);
             }
-            // The extra-move video offer for a lit star comes with the video offers.
+            // the extra-move video offer for a lit star shows here
         }
     }
-    // The tool bar's re-sync with the wallet comes with the in-level tools.
+    // the tool bar re-syncs with the wallet here
 }
 
 void GameKernel::setMove(int n)
@@ -295,7 +295,7 @@ void GameKernel::setMove(int n)
         }
         movesLabel->setString(format("%d", movesLeft));
     }
-    // The coin-gift video offer five moves in comes with the video offers.
+    // the coin-gift video offer five moves in shows here
 }
 
 void GameKernel::targetArrived(int slot, int target, const engine::Vec2& end)

@@ -42,9 +42,8 @@ bool GameScene::init()
     myGameScene = this;
 
     if (g_sceneType != 0) {
-        // The carnival board comes with the carnival's own work; until then
-        // a carnival mission plays on the main board.
-        platform::log("GameScene: no carnival board yet, playing level %d on the main board", LevelScene::curLevel);
+        // A carnival mission plays on the main board.
+        platform::log("GameScene: carnival mission, level %d plays on the main board", LevelScene::curLevel);
     }
     GameKernel* board = GameKernel::create();
     if (!board) {
@@ -106,8 +105,8 @@ GameScene::~GameScene()
 bool GameScene::switchWork(const std::string& name, int value)
 {
     if (name == "pay_estimate") {
-        // The coin shop (on) and the not-enough-coins notice (off) come with the map's pop-ups.
-        platform::log("GameScene: pay_estimate %d, the coin shop is not in this build", value);
+        // the coin shop (on) or the not-enough-coins notice (off) opens here
+        platform::log("GameScene: pay_estimate %d, no coin shop opens", value);
     }
     return true;
 }

@@ -78,5 +78,5 @@ void GameKernel::showTarget(float)
     }
 }
 
-// The duel's banner; duel levels start play their own way and nothing shows it yet.
+// The duel's banner: a duel level starts play its own way and shows none.
 void GameKernel::showPkTarget() {}

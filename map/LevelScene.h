@@ -1,6 +1,6 @@
 #pragma once
-// The level map. Only the statics that other screens share live here so far;
-// the map screen itself comes with its own work.
+// The level map: an empty layer that registers itself as the live map, and
+// the statics that other screens share (the level to play, the map's flags).
 #include "engine/scene/Scene.h"
 
 class LevelScene : public engine::Layer {

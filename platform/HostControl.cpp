@@ -5,6 +5,7 @@
 namespace platform {
 namespace {
 std::atomic<bool> g_quit{false};
+std::atomic<bool> g_haveStartLevel{false}; // set before the game starts, read after
 std::atomic<int> g_startLevel{0};
 } // namespace
 
@@ -23,14 +24,15 @@ void resetQuit()
     g_quit.store(false);
 }
 
-void setStartLevel(int level)
+void setStartLevel(std::optional<int> level)
 {
-    g_startLevel.store(level);
+    g_startLevel.store(level.value_or(0));
+    g_haveStartLevel.store(level.has_value());
 }
 
-int startLevel()
+std::optional<int> startLevel()
 {
-    return g_startLevel.load();
+    return g_haveStartLevel.load() ? std::optional<int>(g_startLevel.load()) : std::nullopt;
 }
 
 } // namespace platform

@@ -2,15 +2,18 @@
 // Lets game code end the app: the Java side's "end the app" and the host's own
 // quit both come down to a request the host's frame loop checks after each
 // frame, so the run ends cleanly (application deleted, store saved).
+#include <optional>
+
 namespace platform {
 
 void requestQuit();
 bool quitRequested();
 void resetQuit();
 
-// The level the host asked to start in (--level N), 0 for the usual start.
-// The loading scene reads it once loading is done.
-void setStartLevel(int level);
-int startLevel();
+// The level the host asked to start in (--level N), none for the usual start.
+// The loading scene reads it once loading is done (and says so when there is
+// no such level).
+void setStartLevel(std::optional<int> level);
+std::optional<int> startLevel();
 
 } // namespace platform

@@ -1,3 +1,4 @@
+#include "app/MyUtils.h"
 #include "app/TargetUtils.h"
 
 #include "engine/assets/FileUtils.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdlib.h>
@@ -89,8 +91,8 @@ TEST_F(CatalogueTest, ConditionScanTable)
         {"11:20", "3", {{11, 20}, {0, 0}, {0, 0}}, nullptr},
         {"", "2", {{0, 0}, {0, 0}}, nullptr},
         {"11:20,,40:12", "3", {{11, 20}, {0, 0}, {40, 12}}, nullptr},
-        {"25", "1", {{0, 0}}, "piece \"25\" has no ':'"},
-        {"11:20,7", "2", {{11, 20}, {0, 0}}, "piece \"7\" has no ':'"},
+        {"25", "1", {{0, 25}}, "piece \"25\" has no ':'; read as type 0, count 25"},
+        {"11:20,30", "2", {{11, 20}, {0, 30}}, "piece \"30\" has no ':'"},
         {"11:20,40:", "2", {{11, 20}, {40, 0}}, nullptr},
         {"11:20:5", "1", {{20, 5}}, nullptr},
         {" 12: 7", "1", {{12, 7}}, nullptr},
@@ -123,6 +125,56 @@ TEST_F(CatalogueTest, ConditionScanTable)
         record({{"mode", "1"}, {"conditionnumber", "4"}, {"condition", "11:1,12:2,13:3,14:4,15:5,16:6"}}), 3));
     EXPECT_EQ(pairsOf(*r), (Pairs{{11, 1}, {12, 2}, {13, 3}, {14, 4}}));
     EXPECT_TRUE(cap.contains("holds 6 pairs for 4 target(s)"));
+}
+
+// The catalogue's scan and MyUtils::getTarget read a "condition" the same way:
+// each ':' ends a type, each ',' ends a count and stores the pair, the type
+// back at 0, so a piece without ':' is a count of type 0. Neither writes past
+// its room.
+TEST(ConditionReaders, BothReadTheSameTable)
+{
+    struct Case {
+        const char* text;
+        int room;
+        Pairs expected; // the whole room, zeros included
+    } cases[] = {
+        {"11:20,40:12", 2, {{11, 20}, {40, 12}}},
+        {"20", 1, {{0, 20}}},
+        {"11:20,30", 2, {{11, 20}, {0, 30}}},
+        {"11:20,30", 3, {{11, 20}, {0, 30}, {0, 0}}},
+        {"11:20,", 2, {{11, 20}, {0, 0}}},
+        {"11:20,,40:12", 3, {{11, 20}, {0, 0}, {40, 12}}},
+        {"11:20:5", 1, {{20, 5}}},
+        {":7", 1, {{0, 7}}},
+        {"40:", 1, {{40, 0}}},
+        {" 12: 7", 1, {{12, 7}}},
+        {"x:y", 1, {{0, 0}}},
+        {"", 2, {{0, 0}, {0, 0}}},
+        {"99999999999:-99999999999", 1, {{INT_MAX, INT_MIN}}},
+        {"1:1,2:2,3:3,4:4,5:5", 4, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+        {"9,8,7", 2, {{0, 9}, {0, 8}}},
+    };
+    platform::setLogQuiet(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.room));
+        std::vector<CollectTarget> scanned(static_cast<size_t>(c.room));
+        TargetUtils::scanCondition(c.text, scanned, 9);
+        Pairs fromScan;
+        for (const CollectTarget& t : scanned) {
+            fromScan.emplace_back(t.type, t.count);
+        }
+        EXPECT_EQ(fromScan, c.expected) << "TargetUtils::scanCondition";
+
+        std::vector<CollectTarget> read(static_cast<size_t>(c.room) + 1, CollectTarget{-7, -7});
+        MyUtils::getTarget(c.text, read.data(), c.room);
+        Pairs fromGetTarget;
+        for (int i = 0; i < c.room; ++i) {
+            fromGetTarget.emplace_back(read[i].type, read[i].count);
+        }
+        EXPECT_EQ(fromGetTarget, c.expected) << "MyUtils::getTarget";
+        EXPECT_EQ(read.back().type, -7) << "MyUtils::getTarget wrote past its room";
+    }
+    platform::setLogQuiet(false);
 }
 
 TEST_F(CatalogueTest, ShowAndStarScansTable)
@@ -208,8 +260,8 @@ TEST_F(CatalogueTest, BuildsFromTheFileOnceAndDuelsHaveNoTargets)
     TargetUtils** levels = TargetUtils::getLevels();
     ASSERT_NE(levels, nullptr);
     EXPECT_EQ(TargetUtils::levels, levels);
-    EXPECT_EQ(cap.count("has no record"), 1u);
-    EXPECT_TRUE(cap.contains("has no record for level 7"));
+    EXPECT_EQ(cap.count("target.xml holds"), 1u);
+    EXPECT_TRUE(cap.contains("holds 599 of the 600 levels; no record for level 7;")) << testing::PrintToString(cap.lines());
 
     const TargetUtils& one = *levels[0];
     EXPECT_EQ(one.mode, 1);
@@ -263,13 +315,54 @@ TEST_F(CatalogueTest, MissingOrBrokenFileGivesEmptyLevels)
         platform::LogCapture cap;
         TargetUtils** levels = TargetUtils::getLevels();
         ASSERT_NE(levels, nullptr);
-        EXPECT_EQ(cap.count("holds no levels"), 1u);
-        EXPECT_EQ(cap.count("has no record"), 0u); // one line, not 600
+        EXPECT_EQ(cap.count("TargetUtils"), 1u) << testing::PrintToString(cap.lines()); // one line, not 600
+        EXPECT_TRUE(cap.contains("target.xml holds 0 of the 600 levels; a level without its record does not start"));
         for (int i = 0; i < TargetUtils::kLevelCount; ++i) {
             ASSERT_NE(levels[i], nullptr);
             ASSERT_EQ(levels[i]->mode, 0);
+            ASSERT_FALSE(levels[i]->listed);
         }
     }
+}
+
+// The shipped catalogue cut anywhere reads as empty (nothing half-read), and
+// a file with gaps names the first missing levels in its one line.
+TEST_F(CatalogueTest, CutOrGappedFileSaysHowManyLevelsItHolds)
+{
+    std::string whole;
+    {
+        std::ifstream in(PRALINOR_SOURCE_DIR "/assets/target.xml", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 1000u);
+    for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 20}) {
+        SCOPED_TRACE(cut);
+        TargetUtils::destroy();
+        std::ofstream(dir / "target.xml", std::ios::binary) << whole.substr(0, cut);
+        engine::FileUtils::getInstance().setAssetRoot(dir.string());
+        platform::LogCapture cap;
+        TargetUtils** levels = TargetUtils::getLevels();
+        EXPECT_EQ(cap.count("target.xml holds 0 of the 600 levels"), 1u) << testing::PrintToString(cap.lines());
+        EXPECT_FALSE(levels[0]->listed);
+        EXPECT_EQ(levels[0]->move, 0);
+    }
+
+    std::vector<std::pair<int, std::string>> records;
+    for (int n = 1; n <= 600; ++n) {
+        if (n % 40 != 0) {
+            records.emplace_back(n, "<key>mode</key><string>1</string>");
+        }
+    }
+    TargetUtils::destroy();
+    writeCatalogue(records);
+    platform::LogCapture cap;
+    TargetUtils** levels = TargetUtils::getLevels();
+    EXPECT_EQ(cap.lines().size(), 1u) << testing::PrintToString(cap.lines());
+    EXPECT_TRUE(cap.contains("holds 585 of the 600 levels; no record for levels 40, 80, 120, 160, 200, 240, 280, "
+                             "320, 360, 400 and 5 more;"))
+        << testing::PrintToString(cap.lines());
+    EXPECT_TRUE(levels[0]->listed);
+    EXPECT_FALSE(levels[39]->listed);
 }
 
 // The pack the game ships: every level well formed, every family present.

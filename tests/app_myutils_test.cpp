@@ -61,8 +61,8 @@ TEST(MyUtilsParsers, TargetsStayInsideTheirArray)
     const Case cases[] = {
         {"11:20,40:12", 4, 2, {{11, 20}, {40, 12}, {0, 0}, {0, 0}}, false},
         {"11:20,", 2, 1, {{11, 20}, {0, 0}}, false}, // trailing comma
-        {"11", 2, 1, {{11, 0}, {0, 0}}, false},      // no ':' reads as a count of 0
-        {"11:20,12", 2, 2, {{11, 20}, {12, 0}}, false},
+        {"11", 2, 1, {{0, 11}, {0, 0}}, false},      // no ':' reads as a count of type 0
+        {"11:20,12", 2, 2, {{11, 20}, {0, 12}}, false},
         {"", 2, 0, {{0, 0}, {0, 0}}, false},
         {"x:y", 1, 1, {{0, 0}}, false},
         {"99999999999:-99999999999", 1, 1, {{INT_MAX, INT_MIN}}, false},

@@ -610,9 +610,6 @@ TEST_F(BoardClearTest, HittingAGiftBoxOpensItByOne)
     k->doClear(true);
     EXPECT_EQ(effectCount("music/soil.mp3"), 1);
     EXPECT_EQ(k->score, 50);
-    if (o->level != 0) {
-        GTEST_SKIP() << "the gift box counts its own hits down once the blocker pieces are in";
-    }
     EXPECT_EQ(k->obstacles[0][0], nullptr) << "a group of one opens with its only box";
     // An open box takes no further hit.
     EXPECT_EQ(effectCount("music/soil.mp3"), 1);
@@ -674,7 +671,7 @@ TEST_F(BoardClearTest, ARemovedCloudTakesTheLinksTouchingItsCell)
 }
 
 // ---------------------------------------------------------------------------
-// Passes with firing specials (these need the special candies' effects).
+// Passes with firing specials.
 
 namespace {
 bool specialsFire(GameKernel* k)
@@ -699,9 +696,7 @@ TEST_F(BoardClearTest, APassWithAFiredSpecialRunsAgainAfterItsEffect)
     {
         ClearKernel* probe = board({"1r 2"});
         ASSERT_NE(probe, nullptr);
-        if (!specialsFire(probe)) {
-            GTEST_SKIP() << "waits for the special candies' effects";
-        }
+        ASSERT_TRUE(specialsFire(probe)) << "a matched stripe fires";
         probe->removeFromParent();
         kernel = nullptr;
     }

@@ -197,21 +197,9 @@ TEST_F(BoardComboTest, ColourStripeSkipsTargetsThatWent)
 
 // A whole move through the clear pass and the refill: every colour
 // combination, however many chains it starts and however many of its targets
-// are caged, ends in one reset and refill, and input comes back. (Needs the
-// clear pass and the refill; skipped while they are placeholders.)
+// are caged, ends in one reset and refill, and input comes back.
 TEST_F(BoardComboTest, ColourMovesEndWithTheRefill)
 {
-    {
-        TestKernel* probe = makeBoard({"1 2 3", "2 3 1", "3 1 2"});
-        ASSERT_NE(probe, nullptr);
-        probe->clearMarks[1][1] = MARK_CLEAR;
-        probe->doClear(false);
-        const bool ready = probe->boxes[1][1] == nullptr;
-        probe->removeFromParent();
-        if (!ready) {
-            GTEST_SKIP() << "the clear pass is not in yet";
-        }
-    }
     struct Case {
         const char* name;
         Rows board;

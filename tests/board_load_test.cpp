@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         EasingCase{"Rescued", 60, 0, 2, {1, 1, 1, 1, 1, 1}, {{13, 10}}, {0, 1, 1, 1, 1, 1}},
         EasingCase{"FailedOnce", 60, 1, 1, {1, 1, 1, 1, 1, 1}, {{13, 10}}, {1, 1, 1, 1, 1, 1}},
         EasingCase{"FirstColourAsked", 60, 3, 0, {4, 2, 1, 1, 1, 1}, {{11, 10}, {21, 3}}, {4, 0, 1, 1, 1, 1}},
-        EasingCase{"SkipsZeroWeights", 12, 2, 0, {0, 0, 1, 1, 1, 1}, {}, {0, 0, 0, 1, 1, 1}},
+        EasingCase{"SkipsZeroWeights", 12, 2, 0, {0, 0, 1, 1, 1, 1}, {{21, 3}}, {0, 0, 0, 1, 1, 1}},
         EasingCase{"EveryColourAsked", 60, 2, 0, {1, 1, 0, 0, 0, 0}, {{11, 5}, {12, 5}}, {1, 1, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -377,7 +377,7 @@ TEST_F(LoadTest, FirstFillLeavesMapPiecesAndFillsEveryOtherOpenCell)
         }
     }
     EXPECT_EQ(filled, 5 * 4 - 4);
-    // Once the match scan is in, no piece the fill chose is part of a line.
+    // No piece the fill chose is part of a line.
     for (int x = 0; x < k->cols; ++x) {
         for (int y = 0; y < k->rows; ++y) {
             if (k->boxes[x][y] && !(x == 3 && y == 0)) {
@@ -446,9 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowTest,
 
 TEST_F(LoadTest, StencilCoversPlayableCellsAndConveyorCellsOnly)
 {
-    if (!engine::Sprite::create("grade/bai.png")) {
-        GTEST_SKIP() << "needs the board's pictures (grade/bai.png)";
-    }
+    ASSERT_NE(engine::Sprite::create("grade/bai.png"), nullptr) << "the pack's stencil square";
     // Four holes, one of them on a conveyor: 12 - 4 + 1 squares.
     GameKernel* k = start(4, 3, {{"-1", 0, 0}, {"-1", 1, 0}, {"-3", 2, 2}, {"-1", 3, 1}, {"move_1_1", 3, 1}});
     ASSERT_NE(k, nullptr);

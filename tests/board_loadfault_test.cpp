@@ -96,6 +96,76 @@ TEST_F(LoadFaultTest, LevelWithoutCatalogueRecordDoesNotStart)
     EXPECT_TRUE(cap.contains("level 9 has no catalogue record"));
 }
 
+// A record the board cannot play: the level does not start (the scene goes
+// back where the player came from) instead of opening a board that never ends.
+struct RecordCase {
+    const char* name;
+    std::function<void(TargetUtils&)> damage;
+    const char* logged;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class UnplayableRecordTest : public LoadFaultTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(UnplayableRecordTest, DoesNotStart)
+{
+    const RecordCase& c = GetParam();
+    plainRecord(kLevel);
+    c.damage(record(kLevel));
+    files.writeMap(kLevel, 5, 5, {});
+    platform::LogCapture cap;
+    EXPECT_EQ(files.start(kLevel), nullptr);
+    EXPECT_TRUE(cap.contains(std::string("level 9 can not be played: ") + c.logged))
+        << "log: " << ::testing::PrintToString(cap.lines());
+    EXPECT_TRUE(cap.contains("GameKernel: level 9 can not start"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplayableRecordTest,
+    ::testing::Values(
+        RecordCase{"NotInTheFile", [](TargetUtils& r) { r.listed = false; }, "the catalogue has no record for it"},
+        RecordCase{"NoMode", [](TargetUtils& r) { r.mode = 0; }, "its mode 0 is neither collect (1) nor duel (2)"},
+        RecordCase{"ZeroMoves", [](TargetUtils& r) { r.move = 0; }, "its moves are 0"},
+        RecordCase{"NegativeMoves", [](TargetUtils& r) { r.move = -3; }, "its moves are -3"},
+        RecordCase{"DuelWithNoCellsToOwn",
+                   [](TargetUtils& r) {
+                       r.mode = MODE_DUEL;
+                       r.move = 0;
+                       r.condition.clear();
+                   },
+                   "its cells to own are 0"},
+        RecordCase{"NoTargets",
+                   [](TargetUtils& r) {
+                       r.conditionNumber = 0;
+                       r.condition.clear();
+                   },
+                   "it names no target to collect"},
+        RecordCase{"OnlyAnEmptyTarget", [](TargetUtils& r) { r.condition = {{0, 0}}; }, "it names no target"},
+        RecordCase{"TargetWithoutType", [](TargetUtils& r) { r.condition = {{0, 20}}; }, "it names no target"},
+        RecordCase{"TargetOfNothing", [](TargetUtils& r) { r.condition = {{11, 0}}; }, "it names no target"},
+        RecordCase{"NoColours", [](TargetUtils& r) { std::fill(r.show, r.show + 10, 0); },
+                   "its \"show\" weights are all 0"},
+        RecordCase{"OnlyItemBoxesOfWeightZero",
+                   [](TargetUtils& r) {
+                       std::fill(r.show, r.show + 10, 0);
+                       r.show[9] = 500; // item boxes at level 5, weight 0
+                   },
+                   "its \"show\" weights are all 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadFaultTest, ADuelNeedsNoTargets)
+{
+    plainRecord(kLevel);
+    TargetUtils& r = record(kLevel);
+    r.mode = MODE_DUEL;
+    r.move = 30;
+    r.conditionNumber = 2;
+    r.condition.clear();
+    files.writeMap(kLevel, 5, 5, {});
+    EXPECT_NE(files.start(kLevel), nullptr);
+}
+
 // ---- damaged objects ----
 
 struct ObjectCase {
@@ -284,29 +354,6 @@ TEST_F(LoadFaultTest, RecordWithFewerTargetsThanItCountsLeavesTheRestEmpty)
     }
 }
 
-TEST_F(LoadFaultTest, AllZeroSpawnWeightsFallBackToSixColours)
-{
-    plainRecord(kLevel);
-    TargetUtils& r = record(kLevel);
-    std::fill(r.show, r.show + 10, 0);
-    r.show[9] = 500; // item boxes at level 5, weight 0
-    files.writeMap(kLevel, 5, 5, {});
-    platform::LogCapture cap;
-    GameKernel* k = files.start(kLevel);
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(cap.count("spawn weights are all 0"), 1u);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(GameKernel::ProbType[i], i < 6 ? 1 : 0) << "entry " << i;
-    }
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) {
-            ASSERT_NE(k->boxes[x][y], nullptr);
-            EXPECT_GE(k->boxes[x][y]->type, 1);
-            EXPECT_LE(k->boxes[x][y]->type, 6);
-        }
-    }
-}
-
 TEST_F(LoadFaultTest, EasingThatEmptiesTheMixFallsBackToSixColours)
 {
     plainRecord(kLevel);
@@ -345,9 +392,7 @@ TEST_F(LoadFaultTest, FirstFillWithOneColourStopsRerollingAndSaysSo)
     platform::LogCapture cap;
     GameKernel* k = files.start(kLevel);
     ASSERT_NE(k, nullptr);
-    if (!k->matchItem(2, 0, false)) {
-        GTEST_SKIP() << "needs the match scan";
-    }
+    ASSERT_TRUE(k->matchItem(2, 0, false)) << "three of one colour in the bottom row";
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
             ASSERT_NE(k->boxes[x][y], nullptr);

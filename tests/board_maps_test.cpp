@@ -97,7 +97,8 @@ int familyOf(int code)
     return (code >= 61 && code <= 84) ? code : code / 10 * 10;
 }
 
-bool collectedNow(int code)
+// The targets the board credits (not the 50s, 81 or 83).
+bool creditedByTheBoard(int code)
 {
     return !(code >= 50 && code <= 59) && code != 81 && code != 83;
 }
@@ -288,7 +289,7 @@ TEST_F(BoardMapsTest, EveryRecordHasMovesAndTargetsItsMapCanPay)
             EXPECT_GT(t.count, 0);
             EXPECT_TRUE(isCountableTarget(t.type));
             if (n > kHandMade) {
-                EXPECT_TRUE(collectedNow(t.type)) << "a generated level names a target nothing credits yet";
+                EXPECT_TRUE(creditedByTheBoard(t.type)) << "a generated level names a target the board does not credit";
             }
             int code = t.type;
             int holds = 0; // what on the map (or in its refills) the target counts

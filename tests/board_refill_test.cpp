@@ -314,16 +314,12 @@ TEST_F(BoardRefillTest, TheSettleStepHandsTheTurnOn)
 
 TEST_F(BoardRefillTest, ARefillPlaysItsPathsThenSettles)
 {
-    // Needs the pieces' move(): until it is in, nothing takes any time.
     TestKernel* k = makeBoard({". . .", "2 3 1", "3 1 2"}, openLevel());
     ASSERT_NE(k, nullptr);
     int settled = 0;
     k->onSettledForTests = [&settled] { ++settled; };
     k->canTouch = false;
     k->fillBox();
-    if (settled == 1) {
-        GTEST_SKIP() << "the pieces do not move yet";
-    }
     EXPECT_EQ(settled, 0) << "the settle step waits for the pieces";
     ASSERT_TRUE(runUntilInput(3));
     EXPECT_EQ(settled, 1);
@@ -341,12 +337,9 @@ TEST_F(BoardRefillTest, ARefillPlaysItsPathsThenSettles)
 
 TEST_F(BoardRefillTest, AMatchOnTheSettledBoardCascades)
 {
-    // Needs the board scan and the clear pass; skips until they are in.
     TestKernel* k = makeBoard({"1 2 3", "2 3 1", "2 2 2"}, openLevel());
     ASSERT_NE(k, nullptr);
-    if (!k->matchAll(false)) {
-        GTEST_SKIP() << "the board scan is not in yet";
-    }
+    ASSERT_TRUE(k->matchAll(false)) << "the bottom row is a line of three";
     std::vector<int> combos;
     k->onSettledForTests = [&combos, k] { combos.push_back(k->comboCount); };
     k->canTouch = false;

@@ -2,9 +2,7 @@
 // until each level ends, the board checked after every refill.
 //
 // This plays the whole game: loading, the display, the scans, the specials,
-// the clear pass, the crediting and the turn. Until the level loading is in,
-// the board cannot start, and until the match scan is in no swap matches:
-// every case skips then.
+// the clear pass, the crediting and the turn.
 #include "support/GameAssets.h"
 
 #include "board/BaseBox.h"
@@ -112,7 +110,7 @@ protected:
                 if (k->clearMarks[x][y] != MARK_IDLE) {
                     fail("clear mark " + std::to_string(k->clearMarks[x][y]) + at.str());
                 }
-                if (k->hitMarks[x][y] != 1) {
+                if (k->hitMarks[x][y] != MARK_IDLE) {
                     fail("hit mark " + std::to_string(k->hitMarks[x][y]) + at.str());
                 }
                 if (!b) {
@@ -196,9 +194,7 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
 {
     const int level = GetParam();
     LevelScene::curLevel = level;
-    if (!engine::RefPtr<GameKernel>(GameKernel::create())) {
-        GTEST_SKIP() << "level " << level << ": the board does not start yet (level loading not in)";
-    }
+    ASSERT_TRUE(engine::RefPtr<GameKernel>(GameKernel::create())) << "level " << level << ": the board does not start";
     engine::AutoreleasePool::getInstance().clear();
 
     platform::LogCapture cap;
@@ -219,7 +215,6 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     ASSERT_TRUE(waitForInput(k)) << "input never came on";
     std::mt19937 pick(static_cast<unsigned>(level) * 7919u);
     bool stuck = false;
-    int spent = 0; // swaps that used a move
     while (!levelOver() && swaps < kMaxSwaps && failures == 0) {
         checkBoard(k, true);
         bool anyGood = false;
@@ -229,7 +224,8 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
             break;
         }
         if (!anyGood && swaps == 0) {
-            GTEST_SKIP() << "level " << level << ": no swap matches on the fresh board (match scan not in yet?)";
+            fail("no swap matches on the fresh board");
+            break;
         }
         Swap s = options[pick() % options.size()];
         int movesBefore = k->movesLeft;
@@ -240,15 +236,11 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
             break;
         }
         if (anyGood && !levelOver() && k->movesLeft == movesBefore) {
-            if (spent == 0) {
-                GTEST_SKIP() << "level " << level << ": a matching swap was refused (scan or combinations not in yet?)";
-            }
             fail("a swap that matches or combines was refused");
             break;
         }
-        ++spent;
         if (!anyGood) {
-            // No swap matches and the reshuffle is not in: the board is stuck.
+            // No swap matches: the board is stuck.
             if (!levelOver() && k->movesLeft != movesBefore) {
                 fail("a swap without match spent a move");
             }
@@ -257,7 +249,7 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
         }
     }
     if (stuck) {
-        std::printf("level %d: no move left after %d swaps (no reshuffle yet), stopped there\n", level, swaps);
+        std::printf("level %d: no swap matches after %d swaps, stopped there\n", level, swaps);
     } else if (!levelOver() && failures == 0) {
         fail("still running after " + std::to_string(swaps) + " swaps");
     }

@@ -296,18 +296,10 @@ TEST_F(BoardTouchTest, SpendingAMoveRearmsTheOnceAMoveSteps)
     }
 }
 
-// The two cases below need the match scan and the combinations; until those
-// are in, the board's scan finds nothing and they skip.
 TEST_F(BoardTouchTest, AMatchingSwapSpendsAMoveAndStartsTheClear)
 {
     TestKernel* k = makeBoard({"1 2 3 4", "2 1 1 3", "1 3 4 2"}, withMoves(9));
     ASSERT_NE(k, nullptr);
-    k->changeBoxWithBox(k->boxes[0][2], k->boxes[0][1]);
-    bool scanReady = k->matchItem(0, 1, false);
-    k->changeBoxWithBox(k->boxes[0][2], k->boxes[0][1]);
-    if (!scanReady) {
-        GTEST_SKIP() << "the match scan is not in yet";
-    }
     k->sugarBgDone = k->bubbleMachineDone = true;
     drag(0, 2, 's'); // the 1 at the top left comes down between 1 1
     step(15);
@@ -327,9 +319,6 @@ TEST_F(BoardTouchTest, ACombinationWaitsItsDelayThenClears)
     ASSERT_NE(k, nullptr);
     drag(0, 1, 'd'); // stripe onto stripe
     step(10);
-    if (k->movesLeft == 9) {
-        GTEST_SKIP() << "the combinations are not in yet";
-    }
     EXPECT_EQ(k->movesLeft, 8);
     ASSERT_TRUE(runUntilInput(20));
     EXPECT_FLOAT_EQ(k->comboDelay, 0.0f) << "the delay is used up";
@@ -337,9 +326,7 @@ TEST_F(BoardTouchTest, ACombinationWaitsItsDelayThenClears)
 
 TEST_F(BoardTouchTest, ACandySwapLeavesAShortShadowBetweenTheCells)
 {
-    if (!engine::Sprite::create("box/yingzi2.png")) {
-        GTEST_SKIP() << "no shadow pictures in this asset pack";
-    }
+    ASSERT_NE(engine::Sprite::create("box/yingzi2.png"), nullptr) << "the pack's swap shadow";
     struct Case {
         Rows board;
         bool shadow;

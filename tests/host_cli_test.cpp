@@ -1,6 +1,7 @@
 // The desktop host, run as a program: options, exit codes, scripts, dumps.
 #include <gtest/gtest.h>
 
+#include "support/ReadOnlyFile.h"
 #include "support/TempDir.h"
 #include <nlohmann/json.hpp>
 
@@ -101,7 +102,24 @@ TEST_F(HostCli, BadOptionsExitWithTwoAndSayWhy)
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read script /nonexistent/script.txt"},
         {{"--headless", "--java", "/nonexistent/java.json"}, "cannot read the Java side config"},
+        {{"--headless", "--java", "/tmp"}, "cannot read the Java side config /tmp"},
         {{"--headless", "--log", "/nonexistent/dir/log.txt"}, "cannot write the log file"},
+        // Numbers are plain decimal and fit their use.
+        {{"--level", " 3"}, "--level: expected a level number, got ' 3'"},
+        {{"--level", "+3"}, "--level: expected a level number"},
+        {{"--level", "0x3"}, "--level: expected a level number"},
+        {{"--level", "3.0"}, "--level: expected a level number"},
+        {{"--level", "2147483648"}, "--level: expected a level number"},
+        {{"--frames", "+5"}, "--frames: expected a frame count"},
+        {{"--frames", "5 "}, "--frames: expected a frame count"},
+        {{"--seconds", "1e3"}, "--seconds: expected seconds >= 0"},
+        {{"--seconds", "0x10"}, "--seconds: expected seconds >= 0"},
+        {{"--seconds", "inf"}, "--seconds: expected seconds >= 0"},
+        {{"--seconds", "nan"}, "--seconds: expected seconds >= 0"},
+        {{"--seconds", "1000000000001"}, "--seconds: expected seconds >= 0 (plain decimal, at most 1e12)"},
+        {{"--size", "+720x1280"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "720x 1280"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--screenshot", "a.png@1e300"}, "--screenshot: expected FILE@SECONDS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
@@ -195,6 +213,25 @@ TEST_F(HostCli, BadScriptLineExitsWithTwoNamingTheLine)
         {"clock +soon", "clock: expected +SECONDS"},
         {"dump \"unclosed", "unclosed quote"},
         {"quit now", "usage: quit"},
+        // Numbers are plain decimal and fit their use.
+        {"tap 0x10 5", "tap: expected two numbers"},
+        {"tap \" 3\" 5", "tap: expected two numbers"},
+        {"tap +3 5", "tap: expected two numbers"},
+        {"tap 1e39 5", "tap: expected two numbers"},
+        {"tap 1" + std::string(39, '0') + " 5", "tap: expected two numbers (plain decimal, within a float)"},
+        {"tap inf 5", "tap: expected two numbers"},
+        {"tap nan 5", "tap: expected two numbers"},
+        {"drag 0 0 1 1e1 2", "drag: expected four numbers"},
+        {"drag 0 0 1 1 100001", "drag: expected a step count from 1 to 100000"},
+        {"drag 0 0 1 1 +3", "drag: expected a step count"},
+        {"wait 1e3", "wait: expected seconds >= 0"},
+        {"at 1000000000001", "at: expected seconds >= 0 (plain decimal, at most 1e12)"},
+        {"clock +1e300", "clock: expected +SECONDS"},
+        {"clock ++5", "clock: expected +SECONDS"},
+        {"clock +" + std::string(301, '9'), "clock: expected +SECONDS (plain decimal, at most 1e12)"},
+        {"video 0x1", "video: expected an integer result"},
+        {"video 99999999999", "video: expected an integer result"},
+        {"switch ads +1", "switch: expected an integer value"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -204,6 +241,52 @@ TEST_F(HostCli, BadScriptLineExitsWithTwoNamingTheLine)
         EXPECT_NE(r.output.find("bad.txt:4: " + message), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(path("never.json"))); // nothing ran
     }
+}
+
+TEST_F(HostCli, PlainNumbersOfEveryFormAreTaken)
+{
+    std::string script = file("numbers.txt",
+                              "tap -0 0.5\ntap 12. .5\ndrag -1.25 3 4 5 1\nwait 0\nat 0.25\n"
+                              "clock +0.5\nvideo -1\nswitch ads 0\nquit\n");
+    Result r = run({"--headless", "--frames", "50", "--seconds", "2.5", "--script", script});
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST_F(HostCli, AScriptThatIsADirectoryExitsWithTwo)
+{
+    fs::create_directories(dir / "scripts");
+    Result r = run({"--headless", "--script", path("scripts"), "--dump", path("never.json")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("cannot read script " + path("scripts") + ": it is a directory"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(path("never.json"))); // nothing ran
+}
+
+// A store the host can read but not write: said once at start, and the run
+// whose flushes failed ends with exit code 3 and a line that says why.
+TEST_F(HostCli, AReadOnlyStoreIsSaidAtStartAndTheRunExitsWithThree)
+{
+    const std::string assets = PRALINOR_SOURCE_DIR "/assets";
+    const std::string store = path("store.db");
+    // The first run makes the store (and plays the first start into level 1).
+    Result first = run({"--headless", "--seconds", "12", "--assets", assets, "--store", store,
+                        "--clock", "2026-01-01 10:00:00"}, false);
+    ASSERT_EQ(first.code, 0) << first.output;
+    ReadOnlyFile ro(store);
+    if (!ro.holds()) {
+        GTEST_SKIP() << ro.why();
+    }
+    Result r = run({"--headless", "--seconds", "12", "--assets", assets, "--store", store,
+                    "--clock", "2026-01-01 10:00:00"}, false);
+    EXPECT_EQ(r.code, 3) << r.output;
+    const size_t said = r.output.find("PlayerStore: " + store + " is read-only; progress will not be saved");
+    EXPECT_NE(said, std::string::npos) << r.output;
+    EXPECT_LT(said, r.output.find("host: assets")) << "said before the game starts";
+    EXPECT_NE(r.output.find("flush(es) of the store failed; progress of this run is not saved"), std::string::npos)
+        << r.output;
+    // A run that changes nothing has nothing to lose.
+    Result quiet = run({"--headless", "--frames", "1", "--store", store}, true);
+    EXPECT_EQ(quiet.code, 0) << quiet.output;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,18 +131,14 @@ TEST_F(HostLevelOption, StartsInTheLevelAndLeavesTheFirstStartForLater)
         dump = json::parse(in, nullptr, false);
     }
     ASSERT_FALSE(dump.is_discarded());
-    if (log.find("could not start") != std::string::npos) {
-        // Level loading comes with its own work; until then the scene goes back to the map.
-        EXPECT_TRUE(findClass(dump, "LevelScene"));
-    } else {
-        const json* scene = findClass(dump, "GameScene");
-        ASSERT_TRUE(scene) << dump.dump(1).substr(0, 2000);
-        bool board = false;
-        for (const json& c : scene->value("children", json::array())) {
-            board = board || (c.value("name", "") == "GameKernel" && c.value("z", 0) == 2);
-        }
-        EXPECT_TRUE(board);
+    EXPECT_EQ(log.find("could not start"), std::string::npos);
+    const json* scene = findClass(dump, "GameScene");
+    ASSERT_TRUE(scene) << dump.dump(1).substr(0, 2000);
+    bool board = false;
+    for (const json& c : scene->value("children", json::array())) {
+        board = board || (c.value("name", "") == "GameKernel" && c.value("z", 0) == 2);
     }
+    EXPECT_TRUE(board);
     // The next plain start is still the very first one, into level 1.
     std::string again = playTo10({}, "again.log");
     EXPECT_NE(again.find("Start Level:normal-1"), std::string::npos);
@@ -153,14 +150,46 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
         SCOPED_TRACE(n);
         std::string log = playTo10({"--level", n}, std::string("out") + n + ".log");
         EXPECT_EQ(log.find("starting in level"), std::string::npos);
-        if (std::string(n) != "0") {
-            EXPECT_NE(log.find("no level " + std::string(n) + " to start in"), std::string::npos);
-        }
+        EXPECT_NE(log.find("no level " + std::string(n) + " to start in (1-600), starting as usual"),
+                  std::string::npos);
         EXPECT_NE(log.find("Start Level:normal-1"), std::string::npos); // the usual first start
         fs::remove(path("store.db"));
     }
 }
 
+
+// A catalogue cut short holds no level: it says so in one line, and a level
+// without its record does not open an empty board but goes back to the map.
+TEST_F(HostLevelOption, ALevelWithoutItsRecordGoesBackToTheMap)
+{
+    const fs::path real = PRALINOR_SOURCE_DIR "/assets";
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets);
+    for (const fs::directory_entry& e : fs::directory_iterator(real)) {
+        if (e.path().filename() != "target.xml") {
+            fs::create_directory_symlink(e.path(), assets / e.path().filename());
+        }
+    }
+    std::string whole;
+    {
+        std::ifstream in(real / "target.xml", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(assets / "target.xml", std::ios::binary) << whole.substr(0, whole.size() / 2);
+
+    std::string log = playTo10({"--assets", assets.string(), "--level", "3"}, "cut.log");
+    EXPECT_NE(log.find("TargetUtils: target.xml holds 0 of the 600 levels"), std::string::npos);
+    EXPECT_NE(log.find("level 3 can not be played: the catalogue has no record for it"), std::string::npos);
+    EXPECT_NE(log.find("GameScene: level 3 could not start, back to the map"), std::string::npos);
+    json dump;
+    {
+        std::ifstream in(path("dump.json"));
+        dump = json::parse(in, nullptr, false);
+    }
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_TRUE(findClass(dump, "LevelScene")) << dump.dump(1).substr(0, 2000);
+    EXPECT_FALSE(findClass(dump, "GameKernel"));
+}
 
 // A level played in the host from outside: drags between neighbouring pieces,
 // taken from the scene dump, until the level ends one way or the other.

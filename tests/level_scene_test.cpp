@@ -55,20 +55,10 @@ protected:
         director()->stepFrame();
         return s->getChildren().empty() ? nullptr : dynamic_cast<GameScene*>(s->getChildren().front());
     }
-    // Whether level loading works in this build (it comes with its own work).
-    static bool levelsLoad()
-    {
-        LevelScene::curLevel = 1;
-        engine::RefPtr<GameKernel> k(GameKernel::create());
-        return k.get() != nullptr;
-    }
 };
 
 TEST_F(LevelSceneHost, PutsUpTheBoardTheCoverTheCoinBarAndTheLevelMusic)
 {
-    if (!levelsLoad()) {
-        GTEST_SKIP() << "level loading is not in this build yet";
-    }
     for (int sceneType : {0, 1}) {
         SCOPED_TRACE(sceneType);
         GameScene::g_sceneType = sceneType;
@@ -79,7 +69,7 @@ TEST_F(LevelSceneHost, PutsUpTheBoardTheCoverTheCoinBarAndTheLevelMusic)
         ASSERT_TRUE(layer);
         EXPECT_EQ(GameScene::myGameScene, layer);
         EXPECT_EQ(LevelScene::myLevelScene, nullptr);
-        // Until the carnival board exists a mission plays on the main board.
+        // A carnival mission plays on the main board.
         auto* board = dynamic_cast<GameKernel*>(layer->getChildByName("GameKernel"));
         ASSERT_TRUE(board);
         EXPECT_EQ(board->getLocalZOrder(), 2);
@@ -130,13 +120,11 @@ TEST_F(LevelSceneHost, CoinCounterClimbsAndFallsTowardsTheWallet)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shown << " -> " << c.coins);
         PropSystem::getInstance()->coin = c.shown;
+        LevelScene::curLevel = 1;
         engine::RefPtr<GameScene> layer(GameScene::create());
         ASSERT_TRUE(layer.get());
-        if (layer->coinLabel) {
-            ASSERT_EQ(layer->shownCoins, c.shown);
-        } else {
-            layer->shownCoins = c.shown; // no board, no coin bar: the counter alone
-        }
+        ASSERT_TRUE(layer->coinLabel) << "level 1 starts with its coin bar";
+        ASSERT_EQ(layer->shownCoins, c.shown);
         PropSystem::getInstance()->coin = c.coins;
         std::vector<int> seen;
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -144,9 +132,7 @@ TEST_F(LevelSceneHost, CoinCounterClimbsAndFallsTowardsTheWallet)
             seen.push_back(layer->shownCoins);
         }
         EXPECT_EQ(seen, c.steps);
-        if (layer->coinLabel) {
-            EXPECT_EQ(layer->coinLabel->getString(), std::to_string(c.steps.back()));
-        }
+        EXPECT_EQ(layer->coinLabel->getString(), std::to_string(c.steps.back()));
     }
 }
 

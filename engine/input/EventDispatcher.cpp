@@ -186,7 +186,7 @@ struct Hold {
 };
 } // namespace
 
-void EventDispatcher::dispatchTouchPhase(Touch* touch, int phase)
+void EventDispatcher::dispatchTouchPhase(Touch* touch, TouchPhase phase)
 {
     RefPtr<Touch> keep(touch);
     Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
@@ -196,7 +196,7 @@ void EventDispatcher::dispatchTouchPhase(Touch* touch, int phase)
         if (!l->m_registered || l->m_paused || !l->m_enabled) {
             continue;
         }
-        if (phase == 0) {
+        if (phase == TouchPhase::BEGAN) {
             if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
                 l->m_claimed.insert(touch);
                 if (l->m_swallow) {
@@ -208,15 +208,15 @@ void EventDispatcher::dispatchTouchPhase(Touch* touch, int phase)
                 continue;
             }
             bool swallow = l->m_swallow;
-            if (phase == 1) {
+            if (phase == TouchPhase::MOVED) {
                 if (l->onTouchMoved) {
                     l->onTouchMoved(touch, &event);
                 }
             } else {
                 l->m_claimed.erase(touch);
-                if (phase == 2 && l->onTouchEnded) {
+                if (phase == TouchPhase::ENDED && l->onTouchEnded) {
                     l->onTouchEnded(touch, &event);
-                } else if (phase == 3 && l->onTouchCancelled) {
+                } else if (phase == TouchPhase::CANCELLED && l->onTouchCancelled) {
                     l->onTouchCancelled(touch, &event);
                 }
             }
@@ -228,7 +228,7 @@ void EventDispatcher::dispatchTouchPhase(Touch* touch, int phase)
             break;
         }
     }
-    if (phase >= 2) {
+    if (phase == TouchPhase::ENDED || phase == TouchPhase::CANCELLED) {
         // Claims of listeners that were no longer reachable are dropped with the touch.
         for (EventListener* base : m_listeners) {
             if (base->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
@@ -240,22 +240,22 @@ void EventDispatcher::dispatchTouchPhase(Touch* touch, int phase)
 
 void EventDispatcher::dispatchTouchBegan(Touch* touch)
 {
-    dispatchTouchPhase(touch, 0);
+    dispatchTouchPhase(touch, TouchPhase::BEGAN);
 }
 
 void EventDispatcher::dispatchTouchMoved(Touch* touch)
 {
-    dispatchTouchPhase(touch, 1);
+    dispatchTouchPhase(touch, TouchPhase::MOVED);
 }
 
 void EventDispatcher::dispatchTouchEnded(Touch* touch)
 {
-    dispatchTouchPhase(touch, 2);
+    dispatchTouchPhase(touch, TouchPhase::ENDED);
 }
 
 void EventDispatcher::dispatchTouchCancelled(Touch* touch)
 {
-    dispatchTouchPhase(touch, 3);
+    dispatchTouchPhase(touch, TouchPhase::CANCELLED);
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed)

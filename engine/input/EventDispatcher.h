@@ -37,7 +37,7 @@ public:
 
 private:
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
-    void dispatchTouchPhase(Touch* touch, int phase);
+    void dispatchTouchPhase(Touch* touch, TouchPhase phase);
     void collect(Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
 
     std::vector<EventListener*> m_listeners;

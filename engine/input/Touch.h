@@ -33,6 +33,9 @@ private:
     Vec2 m_start;
 };
 
+// The phases of one finger's touch, in the order they come.
+enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
+
 class Event {
 public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };

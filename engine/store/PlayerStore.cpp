@@ -190,6 +190,8 @@ void PlayerStore::open(const std::string& path)
     closeDb();
     m_values.clear();
     m_dirty.clear();
+    m_failedFlushes = 0;
+    m_readOnly = false;
     m_memory = path.empty() || path == kMemoryPath;
     m_path = m_memory ? kMemoryPath : path;
     if (m_memory) {
@@ -216,6 +218,12 @@ void PlayerStore::open(const std::string& path)
         m_values.clear();
         platform::log("PlayerStore: cannot use %s (%s); settings stay in memory only",
                       m_path.c_str(), why.c_str());
+        return;
+    }
+    // SQLite opens a file it may not write read-only without a word.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        m_readOnly = true;
+        platform::log("PlayerStore: %s is read-only; progress will not be saved", m_path.c_str());
     }
 }
 
@@ -357,11 +365,13 @@ bool PlayerStore::flush()
     }
     if (!m_db) {
         platform::log("PlayerStore: %s is not available; %zu change(s) not saved", m_path.c_str(), m_dirty.size());
+        ++m_failedFlushes;
         return false;
     }
 
     int rc = SQLITE_OK;
     auto fail = [&](const char* what) {
+        ++m_failedFlushes;
         platform::log("PlayerStore: flush to %s failed at %s (%s); changes kept for the next flush",
                       m_path.c_str(), what, sqlite3_errmsg(m_db));
         if (!sqlite3_get_autocommit(m_db)) {

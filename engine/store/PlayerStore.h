@@ -59,6 +59,11 @@ public:
     // false (and logs) if the file could not be written; the changes then
     // stay pending for the next flush. A memory store always succeeds.
     bool flush();
+    // Flushes that failed since the last open() (the host's exit code says so).
+    int failedFlushes() const { return m_failedFlushes; }
+    // The file could be read but not written (a read-only file): progress is
+    // not saved, and open() said so once.
+    bool isReadOnly() const { return m_readOnly; }
 
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
@@ -85,6 +90,8 @@ private:
     bool m_memory = true;
     std::unordered_map<std::string, Entry> m_values;
     std::unordered_set<std::string> m_dirty; // changed or deleted since the last flush
+    int m_failedFlushes = 0;
+    bool m_readOnly = false;
 };
 
 } // namespace engine

@@ -240,7 +240,7 @@ private:
                 drop(cages[x][y]);
                 drop(bubbles[x][y]);
                 clearMarks[x][y] = MARK_IDLE;
-                hitMarks[x][y] = 1;
+                hitMarks[x][y] = MARK_IDLE;
                 cellTypes[x][y] = CELL_PLAYABLE;
             }
         }
