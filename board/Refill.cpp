@@ -330,5 +330,5 @@ void GameKernel::afterFill()
     }
 
     // the tool tip and the hint timer start here, once they exist
-    canTouch = true;
+    releaseInput(turnHold());
 }
