@@ -54,6 +54,26 @@ bool integer(const std::string& s, int& out)
     return true;
 }
 
+// A level number: plain decimal digits, 1 to 600.
+bool levelNumber(const std::string& s, int& out)
+{
+    if (s.empty() || s.size() > 6) {
+        return false;
+    }
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > 600) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
 struct Syntax {
     const char* word;
     ScriptCommand::Kind kind;
@@ -78,6 +98,7 @@ const Syntax kSyntax[] = {
     {"switch", ScriptCommand::SWITCH, 2, 2, "switch NAME VALUE"},
     {"dump", ScriptCommand::DUMP, 1, 1, "dump FILE"},
     {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
+    {"level", ScriptCommand::LEVEL, 1, 1, "level N"},
     {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
 };
 
@@ -139,6 +160,8 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     case ScriptCommand::SCREENSHOT:
         cmd.text = args[0];
         return args[0].empty() ? "expected a file name" : "";
+    case ScriptCommand::LEVEL:
+        return levelNumber(args[0], cmd.value) ? "" : "expected a level from 1 to 600, got '" + args[0] + "'";
     default:
         return "";
     }

@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_startLevel{0};
+std::atomic<LevelStarter> g_levelStarter{nullptr};
 } // namespace
 
 void requestQuit()
@@ -31,6 +32,21 @@ void setStartLevel(int level)
 int startLevel()
 {
     return g_startLevel.load();
+}
+
+void setLevelStarter(LevelStarter starter)
+{
+    g_levelStarter.store(starter);
+}
+
+bool startLevelNow(int level)
+{
+    LevelStarter starter = g_levelStarter.load();
+    if (!starter) {
+        return false;
+    }
+    starter(level);
+    return true;
 }
 
 } // namespace platform

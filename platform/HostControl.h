@@ -13,4 +13,11 @@ void resetQuit();
 void setStartLevel(int level);
 int startLevel();
 
+// Starting a level from the host at any time (its script's `level N`): the
+// game registers what that means; startLevelNow is false when nothing is
+// registered.
+using LevelStarter = void (*)(int level);
+void setLevelStarter(LevelStarter starter);
+bool startLevelNow(int level);
+
 } // namespace platform
