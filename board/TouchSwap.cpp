@@ -238,7 +238,8 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     // the hint timer restarts here once hints exist
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
-    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f), engine::CallFunc::create([this, ra, turn] {
+    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),
+                                          engine::CallFunc::create([this, ra, turn] {
                                               AudioUtils::playSound("music/changeFailed.mp3");
                                               releaseInput(turn);
                                               ra->setLocalZOrder(kPieceZ);
