@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/store/PlayerStore.h"
+#include "platform/HostControl.h"
 #include "platform/Log.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ GameApplication::GameApplication() = default;
 
 GameApplication::~GameApplication()
 {
+    platform::setLevelStarter(nullptr);
     GlobalSchedule::stop();
     flushStore("at shutdown");
     ParticalPool::getInstance()->destroy();
@@ -73,6 +75,7 @@ bool GameApplication::applicationDidFinishLaunching()
     // The height always shows 1280 points; wider screens show more width.
     view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
     director->runWithScene(LoadingScene::createScene());
+    platform::setLevelStarter(&LoadingScene::startFromHost);
     GlobalSchedule::start(1.0f, 0.0f);
     return true;
 }

@@ -22,6 +22,8 @@
 #include "platform/HostControl.h"
 #include "platform/Log.h"
 
+bool LoadingScene::s_loaded = false;
+
 const std::string imageNames[11] = {
     "plist/daily.png", "plist/life.png", "plist/lose.png", "plist/play.png", "plist/spin.png", "plist/win.png",
     "plist/game.png",  "plist/prop.png", "plist/fuhuo.png", "plist/shop.png", "plist/rate.png",
@@ -126,6 +128,7 @@ bool LoadingScene::init()
     imagesRequested = 0;
     imagesLoaded = 0;
     armaturesLoaded = 0;
+    s_loaded = false;
 
     const engine::Size vis = engine::Director::getInstance()->getVisibleSize();
     const float w = vis.width;
@@ -245,9 +248,31 @@ void LoadingScene::addSkeletons()
     }
 }
 
+void LoadingScene::enterLevel(int level)
+{
+    JumpScene::leaveUi(engine::CallFunc::create([level] {
+        LevelScene::curLevel = level;
+        engine::Director::getInstance()->replaceScene(GameScene::createScene());
+        SDKUtil::UnlockStage("normal", level);
+        SDKUtil::startLevel("normal", level);
+    }));
+}
+
+void LoadingScene::startFromHost(int level)
+{
+    if (!s_loaded) {
+        platform::log("LoadingScene: level %d starts once loading is done", level);
+        platform::setStartLevel(level);
+        return;
+    }
+    platform::log("LoadingScene: starting in level %d", level);
+    enterLevel(level);
+}
+
 void LoadingScene::loadComplete()
 {
     platform::log("------- loadComplete ------");
+    s_loaded = true;
     engine::PlayerStore& store = engine::PlayerStore::getInstance();
     AudioUtils::init();
     AudioUtils::music = store.getBoolForKey("music", true);
@@ -266,12 +291,7 @@ void LoadingScene::loadComplete()
         // The host asked for a level: the first start's road into it, the
         // first-start flag left as it is.
         platform::log("LoadingScene: starting in level %d", startLevel);
-        JumpScene::leaveUi(engine::CallFunc::create([startLevel] {
-            LevelScene::curLevel = startLevel;
-            engine::Director::getInstance()->replaceScene(GameScene::createScene());
-            SDKUtil::UnlockStage("normal", startLevel);
-            SDKUtil::startLevel("normal", startLevel);
-        }));
+        enterLevel(startLevel);
     } else if (store.getBoolForKey("isOneComeOn1Level", true)) {
         JumpScene::leaveUi(engine::CallFunc::create([] {
             engine::PlayerStore::getInstance().setBoolForKey("isOneComeOn1Level", false);

@@ -41,11 +41,19 @@ public:
     void loadComplete();
     // Reads every skeleton the game uses into the SpinAnimation cache.
     static void addSkeletons();
+    // Into level `level` behind the transition cover, from whatever scene
+    // runs, the first-start flag left as it is.
+    static void enterLevel(int level);
+    // The host's request for a level: entered at once when loading is done,
+    // else as soon as it is.
+    static void startFromHost(int level);
 
     // Atlas textures that arrived as null so far.
     int imagesFailed() const { return m_imagesFailed; }
 
 private:
     void setProgress(int items);
+    // Loading has completed in this run (the level a host asks for can start).
+    static bool s_loaded;
     int m_imagesFailed = 0;
 };

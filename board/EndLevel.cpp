@@ -52,7 +52,7 @@ bool GameKernel::hasSpecial()
 bool GameKernel::checkGame()
 {
     if (checkWin()) {
-        canTouch = false;
+        takeInput();
         if (levelMode == MODE_DUEL) {
             // the duel's own win display shows here
             finishWon();
@@ -73,7 +73,7 @@ bool GameKernel::checkGame()
     bool lost = levelMode == MODE_COLLECT ? movesLeft < 1 : opponentCells >= duelGoal;
     if (lost) {
         platform::log("----- you are Lose ! -------");
-        canTouch = false;
+        takeInput();
         // the out-of-moves offers show here
         runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
                                            engine::CallFunc::create([this] { finishLost(); })));
@@ -113,7 +113,7 @@ void GameKernel::finishLost()
         return;
     }
     levelEnded = true;
-    canTouch = false;
+    takeInput();
     platform::log("level %d lost: score %d", levelNumber, score);
     LevelScene::gameLose = true;
     JumpScene::leaveUi(engine::CallFunc::create(
@@ -126,7 +126,7 @@ void GameKernel::finishWon()
         return;
     }
     levelEnded = true;
-    canTouch = false;
+    takeInput();
     platform::log("level %d won: %d stars, score %d", levelNumber, starCount, score);
     JumpScene::leaveUi(engine::CallFunc::create(
         [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));

@@ -138,6 +138,25 @@ public:
     // ---- board/TargetCredit.cpp: counting targets and flying them to their icons ----
     void setTarget(int x, int y, int code, engine::Node* node);
 
+    // ---- board/InputGate.cpp: who may open the input gate ----
+    // The board's own work (a swap, the end of the level) closes the gate with
+    // takeInput; the end of its own turn opens it again. A menu or a pop-up
+    // that closes the gate for a while holds it; when it is done it gives
+    // input back only if the board was waiting for input when it took the
+    // hold and no work of the board has started since. A delayed step of the
+    // board's own turn carries turnHold() and gives input back the same way.
+    struct InputHold {
+        bool boardWaiting = false;
+        unsigned turn = 0;
+    };
+    void takeInput();
+    InputHold holdInput();
+    void releaseInput(const InputHold& hold);
+    // The hold of the board's work running now.
+    InputHold turnHold() const { return {true, inputTurn}; }
+    // Counts the starts of the board's work.
+    unsigned inputTurn = 0;
+
     // ---- board/TouchSwap.cpp: touch and swap ----
     void initListen();
     bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
@@ -176,7 +195,7 @@ public:
     void initStar(engine::Node* bar);
     void initTarget();
     // Input on and the pause button in, 3 s after set-up.
-    void startPlay();
+    void startPlay(const InputHold& opening);
     void updateScore(float dt);
     void setMove(int n);
     // A flyer of target `slot` (code `target`) reached its icon at `end`.

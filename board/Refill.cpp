@@ -329,5 +329,5 @@ void GameKernel::afterFill()
     }
 
     // the tool tip and the hint timer start here
-    canTouch = true;
+    releaseInput(turnHold());
 }

@@ -111,7 +111,7 @@ void GameKernel::onTouchesMoved(engine::Touch* touch, engine::Event*)
     swapTargetCell = engine::Vec2(static_cast<float>(b->x), static_cast<float>(b->y));
     if (std::abs(dx) > 5 || std::abs(dy) > 5) {
         pieceSelected = false;
-        canTouch = false;
+        takeInput();
         // the hint timer stops here once hints exist
         a->stopAllActions();
         a->setScale(1.0f);
@@ -237,9 +237,11 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     changeBoxWithBox(a, b);
     // the hint timer restarts here once hints exist
     engine::RefPtr<BaseBox> ra(a);
-    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f), engine::CallFunc::create([this, ra] {
+    const InputHold turn = turnHold();
+    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),
+                                          engine::CallFunc::create([this, ra, turn] {
                                               AudioUtils::playSound("music/changeFailed.mp3");
-                                              canTouch = true;
+                                              releaseInput(turn);
                                               ra->setLocalZOrder(kPieceZ);
                                           })));
     b->runAction(engine::EaseIn::create(swapMove(pa), 2.0f));

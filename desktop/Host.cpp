@@ -420,6 +420,11 @@ bool Host::execute(const ScriptCommand& cmd)
             platform::log("script line %d: screenshot %s skipped: no window", cmd.line, cmd.text.c_str());
         }
         return true;
+    case ScriptCommand::LEVEL:
+        if (!platform::startLevelNow(cmd.value)) {
+            platform::log("script line %d: level %d: no game to start it in", cmd.line, cmd.value);
+        }
+        return true;
     case ScriptCommand::QUIT:
         platform::log("script line %d: quit", cmd.line);
         return false;

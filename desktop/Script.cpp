@@ -41,6 +41,17 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
     return true;
 }
 
+// A level number: plain decimal, 1 to 600.
+bool levelNumber(const std::string& s, int& out)
+{
+    int v = 0;
+    if (!parseInt(s, v) || v < 1 || v > 600) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
 struct Syntax {
     const char* word;
     ScriptCommand::Kind kind;
@@ -65,6 +76,7 @@ const Syntax kSyntax[] = {
     {"switch", ScriptCommand::SWITCH, 2, 2, "switch NAME VALUE"},
     {"dump", ScriptCommand::DUMP, 1, 1, "dump FILE"},
     {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
+    {"level", ScriptCommand::LEVEL, 1, 1, "level N"},
     {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
 };
 
@@ -126,6 +138,8 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     case ScriptCommand::SCREENSHOT:
         cmd.text = args[0];
         return args[0].empty() ? "expected a file name" : "";
+    case ScriptCommand::LEVEL:
+        return levelNumber(args[0], cmd.value) ? "" : "expected a level from 1 to 600, got '" + args[0] + "'";
     default:
         return "";
     }

@@ -11,6 +11,7 @@
 //   video RESULT             the reward video's answer
 //   switch NAME VALUE        a remote switch's answer
 //   dump FILE | screenshot FILE
+//   level N                  into level N (1-600) from whatever scene runs
 //   quit
 #include "engine/scene/Types.h"
 
@@ -22,7 +23,7 @@ namespace host {
 
 struct ScriptCommand {
     enum Kind { AT, WAIT, TAP, DRAG, PRESS, MOVE, RELEASE, BACK, BACKGROUND, FOREGROUND,
-                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, QUIT };
+                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, LEVEL, QUIT };
     Kind kind = QUIT;
     int line = 0;
     double seconds = 0;  // at, wait, clock +S
@@ -30,7 +31,7 @@ struct ScriptCommand {
     int steps = 0;       // drag
     time_t time = 0;     // clock "..."
     std::string text;    // file, switch name
-    int value = 0;       // video result, switch value
+    int value = 0;       // video result, switch value, level
 };
 
 struct Script {

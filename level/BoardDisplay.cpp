@@ -209,12 +209,12 @@ void GameKernel::initTarget()
         targetLabels[i] = label;
     }
     runAction(engine::Sequence::create(engine::DelayTime::create(3.0f),
-                                       engine::CallFunc::create([this] { startPlay(); })));
+                                       engine::CallFunc::create([this, opening = turnHold()] { startPlay(opening); })));
 }
 
-void GameKernel::startPlay()
+void GameKernel::startPlay(const InputHold& opening)
 {
-    canTouch = true;
+    releaseInput(opening);
     if (pauseButton) {
         pauseButton->setVisible(true);
         engine::Vec2 to = getActualPoint(engine::Vec2(0.875f * winSize.width, 0.1f * winSize.height + 35));

@@ -1,6 +1,8 @@
 // The in-level pause menu: music, sound and quit, fanned out from the pause
 // button over a dark shade. Opening it stops nothing on the board; the shade
-// only swallows the board's touches.
+// only swallows the board's touches. While the column fans out or folds away
+// the input gate is held; its end gives input back only when the board was
+// waiting for input and nothing has started since.
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
@@ -140,7 +142,7 @@ void GameKernel::onPauseTouch(engine::Ref* sender, Widget::TouchEventType type)
     if (type != Widget::TouchEventType::ENDED || !canTouch) {
         return;
     }
-    canTouch = false;
+    const InputHold hold = holdInput();
     pauseOpen = !pauseOpen;
     engine::ui::Button* column[3] = {musicButton, soundButton, quitButton};
     if (pauseOpen) {
@@ -168,7 +170,7 @@ void GameKernel::onPauseTouch(engine::Ref* sender, Widget::TouchEventType type)
                                       engine::MoveBy::create(0.2f, engine::Vec2(-130, 130))),
                 engine::MoveBy::create(0.1f, engine::Vec2(15, -15))));
         }
-        engine::FiniteTimeAction* done = engine::CallFunc::create([this] { canTouch = true; });
+        engine::FiniteTimeAction* done = engine::CallFunc::create([this, hold] { releaseInput(hold); });
         if (quitButton) {
             quitButton->runAction(engine::Sequence::create(
                 engine::DelayTime::create(0.2f),
@@ -186,8 +188,8 @@ void GameKernel::onPauseTouch(engine::Ref* sender, Widget::TouchEventType type)
             b->setTouchEnabled(false);
         }
     }
-    foldColumn(musicButton, soundButton, quitButton, pauseAnchor, 0.5f, engine::CallFunc::create([this] {
-                   canTouch = true;
+    foldColumn(musicButton, soundButton, quitButton, pauseAnchor, 0.5f, engine::CallFunc::create([this, hold] {
+                   releaseInput(hold);
                    engine::ui::Button* col[3] = {musicButton, soundButton, quitButton};
                    for (engine::ui::Button* b : col) {
                        if (b) {
@@ -205,6 +207,9 @@ void GameKernel::onShadeTouch(engine::Ref*, Widget::TouchEventType type)
     if (type != Widget::TouchEventType::ENDED || !canTouch || !pauseOpen) {
         return;
     }
+    // The gate stays closed while the column folds: a touch meanwhile must
+    // not start a move that the fold's end would then run over.
+    const InputHold hold = holdInput();
     pauseOpen = false;
     pausePanel->setVisible(false);
     pausePanel->setTouchEnabled(false);
@@ -215,7 +220,7 @@ void GameKernel::onShadeTouch(engine::Ref*, Widget::TouchEventType type)
         }
     }
     foldColumn(musicButton, soundButton, quitButton, pauseAnchor, 0.5f,
-               engine::CallFunc::create([this] { canTouch = true; }));
+               engine::CallFunc::create([this, hold] { releaseInput(hold); }));
 }
 
 void GameKernel::onMusicTouch(engine::Ref*, Widget::TouchEventType type)
@@ -255,7 +260,8 @@ void GameKernel::onQuitTouch(engine::Ref* sender, Widget::TouchEventType type)
     if (type != Widget::TouchEventType::ENDED || !canTouch) {
         return;
     }
-    canTouch = false;
+    // Leaving the level: nothing gives input back any more.
+    takeInput();
     // The shade stays up while the cover closes.
     foldColumn(musicButton, soundButton, quitButton, pauseAnchor, 0.6f, engine::CallFunc::create([] {
                    LevelScene::gameExit = true;

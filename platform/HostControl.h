@@ -16,4 +16,11 @@ void resetQuit();
 void setStartLevel(std::optional<int> level);
 std::optional<int> startLevel();
 
+// Starting a level from the host at any time (its script's `level N`): the
+// game registers what that means; startLevelNow is false when nothing is
+// registered.
+using LevelStarter = void (*)(int level);
+void setLevelStarter(LevelStarter starter);
+bool startLevelNow(int level);
+
 } // namespace platform

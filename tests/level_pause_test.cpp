@@ -23,6 +23,7 @@ public:
         return engine::createWithInit<DisplayKernel>(c, r, s);
     }
     void initUi() override { GameKernel::initUi(); }
+    using GameKernel::levelEnded;
     using GameKernel::musicButton;
     using GameKernel::pauseAnchor;
     using GameKernel::quitButton;
@@ -201,6 +202,63 @@ TEST_F(LevelPause, ShadeTouchClosesTheMenuAndKeepsTheTouchFromTheBoard)
     EXPECT_EQ(k->musicButton->getLocalZOrder(), 21);
     EXPECT_EQ(k->pauseButton->getLocalZOrder(), 22);
     EXPECT_NEAR(k->quitButton->getPositionY(), k->pauseAnchor.y, 0.01);
+}
+
+// Each way the column moves holds the input gate for its 0.5 s; its end gives
+// input back only to a board that was waiting for it and started nothing
+// meanwhile (here: work of the board begun during the fold, or the level
+// decided).
+TEST_F(LevelPause, FoldsHoldInputAndGiveItBackOnlyToAWaitingBoard)
+{
+    enum Way { OPEN, CLOSE_BY_PAUSE, CLOSE_BY_SHADE };
+    enum Meanwhile { NOTHING, BOARD_WORK, LEVEL_DECIDED };
+    struct Case {
+        Way way;
+        Meanwhile meanwhile;
+        bool inputAfter;
+    } cases[] = {
+        {OPEN, NOTHING, true},           {OPEN, BOARD_WORK, false},
+        {OPEN, LEVEL_DECIDED, false},    {CLOSE_BY_PAUSE, NOTHING, true},
+        {CLOSE_BY_PAUSE, BOARD_WORK, false}, {CLOSE_BY_SHADE, NOTHING, true},
+        {CLOSE_BY_SHADE, BOARD_WORK, false}, {CLOSE_BY_SHADE, LEVEL_DECIDED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", meanwhile " << c.meanwhile);
+        scene = engine::Scene::create();
+        director()->replaceScene(scene);
+        step();
+        DisplayKernel* k = makeOpened();
+        ASSERT_TRUE(k);
+        tap(k->pauseButton);
+        if (c.way != OPEN) {
+            step(kFps);
+            ASSERT_TRUE(k->canTouch);
+            if (c.way == CLOSE_BY_PAUSE) {
+                tap(k->pauseButton);
+            } else {
+                tap(k->screenPoint(1, 1));
+            }
+            ASSERT_FALSE(k->pauseOpen);
+        }
+        EXPECT_FALSE(k->canTouch) << "the gate is held while the column moves";
+        // A drag on the board meanwhile starts nothing.
+        engine::Vec2 from = k->screenPoint(0, 0);
+        director()->queueTouchBegan(0, from);
+        step();
+        director()->queueTouchMoved(0, engine::Vec2(from.x + 40, from.y));
+        step();
+        director()->queueTouchEnded(0, engine::Vec2(from.x + 40, from.y));
+        step();
+        EXPECT_EQ(k->describe()[2], "3 1 2") << "no swap while the column moves";
+        if (c.meanwhile == BOARD_WORK) {
+            k->takeInput();
+        } else if (c.meanwhile == LEVEL_DECIDED) {
+            k->levelEnded = true;
+        }
+        step(static_cast<int>(0.55 * kFps));
+        EXPECT_EQ(k->canTouch, c.inputAfter);
+        kernel = nullptr;
+    }
 }
 
 TEST_F(LevelPause, MusicAndSoundSwitchesKeysAndJournal)

@@ -1,0 +1,27 @@
+// The input gate: `canTouch` opens only for whoever closed it last.
+//
+// A delayed step (an action callback, a timer, a pop-up's close) that gives
+// input back checks that what it ends is still the newest thing that closed
+// the gate. Otherwise a menu folding away could open the gate in the middle
+// of a move started meanwhile, and two moves would run on one grid.
+#include "board/GameKernel.h"
+
+void GameKernel::takeInput()
+{
+    canTouch = false;
+    ++inputTurn;
+}
+
+GameKernel::InputHold GameKernel::holdInput()
+{
+    InputHold hold{canTouch && !levelEnded, inputTurn};
+    canTouch = false;
+    return hold;
+}
+
+void GameKernel::releaseInput(const InputHold& hold)
+{
+    if (hold.boardWaiting && hold.turn == inputTurn && !levelEnded) {
+        canTouch = true;
+    }
+}
