@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -261,56 +260,63 @@ void ParticleSystemQuad::setImageDecoder(ImageDecoder decoder) { imageDecoder() 
 namespace {
 
 // Effects make the same few systems over and over; parsing (and inflating the
-// embedded picture) once per file keeps a busy clear pass cheap. An entry is
-// good while the file keeps its size and modification time.
+// embedded picture) once per file keeps a busy clear pass cheap. A file that is
+// missing or unusable is remembered too, so it is tried (and logged) once per
+// name. The cache follows the asset lookups: it empties when they are purged.
 struct CachedConfig {
-    std::filesystem::file_time_type written;
-    std::uintmax_t size = 0;
+    bool usable = false;
     ParticleConfig config;
 };
 
-std::unordered_map<std::string, CachedConfig>& configCache()
+struct ConfigCache {
+    uint32_t generation = 0;
+    std::unordered_map<std::string, CachedConfig> entries;
+};
+
+ConfigCache& configCache()
 {
-    static auto* cache = new std::unordered_map<std::string, CachedConfig>();
-    return *cache;
+    static auto* cache = new ConfigCache();
+    ConfigCache& c = *cache;
+    const uint32_t now = FileUtils::getInstance().getCacheGeneration();
+    if (c.generation != now) {
+        c.entries.clear();
+        c.generation = now;
+    }
+    return c;
+}
+
+// The entry for a file, read on first use.
+const CachedConfig& cachedConfig(const std::string& plistPath)
+{
+    auto& entries = configCache().entries;
+    auto it = entries.find(plistPath);
+    if (it == entries.end()) {
+        CachedConfig e;
+        e.usable = ParticleSystemQuad::loadConfig(plistPath, e.config); // logs why not
+        if (!e.usable) {
+            platform::log("particles: \"%s\" unusable, showing a default burst (said once per file)",
+                          plistPath.c_str());
+            e.config = defaultBurst();
+        }
+        it = entries.emplace(plistPath, std::move(e)).first;
+    }
+    return it->second;
 }
 
 } // namespace
 
 bool ParticleSystemQuad::loadConfigCached(const std::string& plistPath, ParticleConfig& out)
 {
-    FileUtils& files = FileUtils::getInstance();
-    if (FileUtils::normalizeAssetPath(plistPath).empty() || !files.isFileExist(plistPath)) {
-        return loadConfig(plistPath, out); // logs why
+    const CachedConfig& e = cachedConfig(plistPath);
+    if (e.usable) {
+        out = e.config;
     }
-    std::string full = files.fullPathForFilename(plistPath);
-    std::error_code ec;
-    auto written = std::filesystem::last_write_time(full, ec);
-    std::uintmax_t size = ec ? 0 : std::filesystem::file_size(full, ec);
-    if (ec) {
-        return loadConfig(plistPath, out);
-    }
-    auto& cache = configCache();
-    auto it = cache.find(full);
-    if (it != cache.end() && it->second.written == written && it->second.size == size) {
-        out = it->second.config;
-        return true;
-    }
-    if (!loadConfig(plistPath, out)) {
-        return false;
-    }
-    cache[full] = CachedConfig{written, size, out};
-    return true;
+    return e.usable;
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistPath)
 {
-    ParticleConfig c;
-    if (!loadConfigCached(plistPath, c)) {
-        platform::log("particles: \"%s\" unusable, showing a default burst", plistPath.c_str());
-        c = defaultBurst();
-    }
-    return createWithConfig(c, plistPath);
+    return createWithConfig(cachedConfig(plistPath).config, plistPath);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& config, const std::string& name)

@@ -68,8 +68,9 @@ public:
     enum class PositionType { FREE = 0, RELATIVE = 1, GROUPED = 2 };
     static constexpr float DURATION_INFINITY = -1;
 
-    // A missing or malformed plist is logged and gives a short default burst
-    // (0.2 s of emission, 0.5 s lives), so effects still show and remove themselves.
+    // A missing or malformed plist is logged (once per name) and gives a short
+    // default burst (0.2 s of emission, 0.5 s lives), so effects still show and
+    // remove themselves.
     static ParticleSystemQuad* create(const std::string& plistPath);
     static ParticleSystemQuad* createWithConfig(const ParticleConfig& config, const std::string& name = "");
     bool init(const ParticleConfig& config, const std::string& name);
@@ -78,7 +79,7 @@ public:
 
     // The config a plist describes (defaults where keys are missing); false (logged) when unreadable.
     static bool loadConfig(const std::string& plistPath, ParticleConfig& out);
-    // The same, parsed once per file (until the file changes).
+    // The same, read once per file name (until FileUtils::purgeCachedEntries()).
     static bool loadConfigCached(const std::string& plistPath, ParticleConfig& out);
     static bool parseConfig(const std::string& plistText, const std::string& plistPath, ParticleConfig& out);
 
