@@ -149,7 +149,9 @@ private:
         float angle, degreesPerSecond, radius, deltaRadius;
     };
     float random11();  // uniform in [-1, 1]
-    void emit();
+    // One particle; toSpace: the emitter's axes in the particles' space (emitterToSpace()).
+    void emit(const AffineTransform& toSpace);
+    AffineTransform emitterToSpace() const;
     AffineTransform spaceTransform() const; // the position type's space -> world
 
     ParticleConfig m_config;
@@ -162,6 +164,7 @@ private:
     double m_emitCounter = 0;
     bool m_active = true;
     bool m_autoRemove = false;
+    bool m_straightGravity = true; // gravity mode without radial or tangential pull
     uint32_t m_random = 1;
 };
 
