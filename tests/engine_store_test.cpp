@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +315,10 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
     std::uniform_int_distribution<int> delayUs(500, 15000);
     int lastGeneration = 0;
     int killedInsideTransaction = 0;
+    // Set by the child for as long as it is inside flush().
+    auto* inFlush = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(inFlush, MAP_FAILED);
     for (int round = 0; round < kKills; ++round) {
         // The child reports each flush through a pipe, so every round gets at least one
         // flush through however loaded the machine is.
@@ -323,6 +329,9 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(flushed[0]);
+            // The parent stops reading after the first report: later reports
+            // must not end the child before the kill does.
+            signal(SIGPIPE, SIG_IGN);
             platform::setLogQuiet(true);
             PlayerStore& s = PlayerStore::getInstance();
             s.open(file);
@@ -331,9 +340,11 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
                     s.setIntegerForKey(key(n), gen);
                     s.setStringForKey("text" + std::to_string(n), std::to_string(gen));
                 }
+                *inFlush = 1;
                 if (!s.flush()) {
                     _exit(3);
                 }
+                *inFlush = 0;
                 [[maybe_unused]] ssize_t w = write(flushed[1], "f", 1);
             }
         }
@@ -345,10 +356,9 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
-        if (fs::exists(file + "-journal")) {
-            ++killedInsideTransaction;
-        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child stopped by itself, status " << status;
+        killedInsideTransaction += *inFlush;
+        *inFlush = 0;
 
         platform::LogCapture cap;
         reopen();
@@ -367,6 +377,7 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
     EXPECT_FALSE(fs::exists(file + ".damaged-1"));
     EXPECT_GE(lastGeneration, kKills); // the child really got flushes through
     EXPECT_GT(killedInsideTransaction, 0); // and some kills did land mid-flush
+    munmap(const_cast<int*>(inFlush), sizeof(int));
 }
 
 } // namespace
