@@ -142,6 +142,50 @@ TEST_F(StoreTest, OnlyFlushedStateReachesTheFile)
     EXPECT_EQ(store().getIntegerForKey("kept"), 1);
 }
 
+TEST_F(StoreTest, FlushesGoToTheLogAndAStoreAtRestIsOneFile)
+{
+    reopen();
+    store().setIntegerForKey("coins", 40);
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(fs::exists(file + "-wal"));
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    {
+        // Another reader of the open store sees the flushed value.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM store WHERE key='coins'", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "40");
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    store().close();
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+    EXPECT_FALSE(fs::exists(file + "-shm"));
+    const std::string header = readBytes(file).substr(0, 20);
+    EXPECT_EQ(header[18], 1) << "the file at rest is in rollback-journal form";
+
+    // A process that ends without closing leaves its flushes in the log; the
+    // next open folds them in.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::setLogQuiet(true);
+        store().open(file);
+        store().setIntegerForKey("coins", 41);
+        _exit(store().flush() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(fs::file_size(file + "-wal"), 0u);
+    platform::LogCapture cap;
+    reopen();
+    EXPECT_TRUE(cap.lines().empty()) << testing::PrintToString(cap.lines());
+    EXPECT_EQ(store().getIntegerForKey("coins"), 41);
+}
+
 // Each written value read back as every type; nullopt means "the reader's default".
 struct Conversion {
     const char* name;
