@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReadOnlyFolder.h"
+
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -184,6 +186,55 @@ TEST_F(StoreTest, FlushesGoToTheLogAndAStoreAtRestIsOneFile)
     reopen();
     EXPECT_TRUE(cap.lines().empty()) << testing::PrintToString(cap.lines());
     EXPECT_EQ(store().getIntegerForKey("coins"), 41);
+}
+
+// A folder that takes no new file: neither journal can be made there. The
+// store still reads what it holds, at rest and after a kill left its log.
+TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
+{
+    reopen();
+    store().setIntegerForKey("coins", 7);
+    ASSERT_TRUE(store().flush());
+    store().close();
+    {
+        ReadOnlyFolder ro(dir.string());
+        ASSERT_TRUE(ro.holds()) << ro.why();
+        platform::LogCapture cap;
+        reopen();
+        EXPECT_EQ(store().getIntegerForKey("coins"), 7);
+        EXPECT_TRUE(cap.contains("stays on the rollback journal")) << testing::PrintToString(cap.lines());
+        EXPECT_FALSE(cap.contains("unreadable"));
+        store().setIntegerForKey("coins", 8);
+        EXPECT_FALSE(store().flush());
+        store().close();
+    }
+    reopen();
+    EXPECT_EQ(store().getIntegerForKey("coins"), 7);
+    store().close();
+
+    // A process that ended without closing: its last flush lives in the log.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::setLogQuiet(true);
+        store().open(file);
+        store().setIntegerForKey("coins", 9);
+        _exit(store().flush() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(file + "-wal"));
+    {
+        ReadOnlyFolder ro(dir.string());
+        ASSERT_TRUE(ro.holds()) << ro.why();
+        platform::LogCapture cap;
+        reopen();
+        EXPECT_FALSE(cap.contains("unreadable")) << testing::PrintToString(cap.lines());
+        EXPECT_EQ(store().getIntegerForKey("coins"), 9);
+        store().close();
+    }
+    EXPECT_FALSE(fs::exists(file + ".damaged-1"));
 }
 
 // Each written value read back as every type; nullopt means "the reader's default".

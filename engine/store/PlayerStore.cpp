@@ -362,6 +362,9 @@ void PlayerStore::useWriteAheadLog()
     // to PATH-wal and syncs once, and is atomic and durable as with the
     // rollback journal. A folder that takes no -wal/-shm file keeps the store on
     // the rollback journal.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        return; // a file it may not write: nothing is written, in either form
+    }
     std::string mode;
     auto read = [](void* out, int, char** values, char**) {
         *static_cast<std::string*>(out) = values[0] ? values[0] : "";
