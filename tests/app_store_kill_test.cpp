@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ void fill(PropSystem& w, int g)
     w.outTool3 = g + 6;
 }
 
+// Set by the saving child for as long as it is inside a save.
+volatile int* g_inSave = nullptr;
+
 [[noreturn]] void saveForever(const std::string& file)
 {
     platform::setLogQuiet(true);
@@ -44,7 +49,9 @@ void fill(PropSystem& w, int g)
     for (int g = w.coin + 1;; ++g) {
         fill(w, g);
         store.setIntegerForKey("maxlevel", g); // another screen's key, saved by the same flush
+        *g_inSave = 1;
         w.SaveData();
+        *g_inSave = 0;
         // A change after the flush that no flush ever carries.
         store.setIntegerForKey("coin", -999);
         store.setIntegerForKey("maxlevel", -999);
@@ -68,7 +75,11 @@ TEST(StoreKillTest, KilledDuringSavesKeepsTheLastFlushedWallet)
     std::mt19937 rng(20250310);
     std::uniform_int_distribution<int> delayUs(5000, 60000);
     int last = 0;
-    int midFlush = 0; // kills that left a transaction open
+    int midFlush = 0; // kills that landed inside a save
+    g_inSave = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(g_inSave, MAP_FAILED);
+    *g_inSave = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const pid_t child = fork();
@@ -81,7 +92,8 @@ TEST(StoreKillTest, KilledDuringSavesKeepsTheLastFlushedWallet)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        midFlush += fs::exists(file + "-journal");
+        midFlush += *g_inSave;
+        *g_inSave = 0;
 
         platform::LogCapture cap;
         store.open(file);
@@ -103,6 +115,7 @@ TEST(StoreKillTest, KilledDuringSavesKeepsTheLastFlushedWallet)
     EXPECT_GT(last, 0); // the children did get saves through
     RecordProperty("generations", last);
     RecordProperty("killedMidFlush", midFlush);
+    munmap(const_cast<int*>(g_inSave), sizeof(int));
     PropSystem::resetInstance();
     fs::remove_all(tmpl);
 }

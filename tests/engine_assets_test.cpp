@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+
 using engine::FileUtils;
 using engine::PictureManifest;
 using engine::SpriteFrame;
@@ -75,6 +80,40 @@ TEST_F(AssetsTest, ReadsFilesAndSearchesFoldersFirst)
     EXPECT_EQ(fu.getStringFromFile("only_root.txt"), "root copy\n"); // the root is still searched
     EXPECT_EQ(fu.getStringFromFile("missing.txt"), "");
     EXPECT_TRUE(cap.contains("\"missing.txt\" not found"));
+}
+
+TEST_F(AssetsTest, LookupsAreRememberedUntilThePackIsSaidToChange)
+{
+    FileUtils& fu = FileUtils::getInstance();
+    const std::filesystem::path root = makeTempDir("asset_lookups");
+    std::filesystem::create_directories(root / "hd");
+    fu.setAssetRoot(root.string());
+    auto put = [&](const std::string& rel, const char* text) { std::ofstream(root / rel) << text; };
+
+    EXPECT_FALSE(fu.isFileExist("late.txt"));
+    put("late.txt", "late\n");
+    put("hd/early.txt", "hd\n");
+    EXPECT_FALSE(fu.isFileExist("late.txt")); // the miss is remembered
+    fu.purgeCachedEntries();
+    EXPECT_TRUE(fu.isFileExist("late.txt"));
+    EXPECT_EQ(fu.getStringFromFile("late.txt"), "late\n");
+
+    // A remembered path stays until the purge, then the new place wins.
+    put("early.txt", "root\n");
+    EXPECT_EQ(fu.getStringFromFile("early.txt"), "root\n");
+    fu.addSearchPath("hd"); // new search paths purge by themselves
+    EXPECT_EQ(fu.getStringFromFile("early.txt"), "hd\n");
+    std::filesystem::remove(root / "hd/early.txt");
+    fu.purgeCachedEntries();
+    EXPECT_EQ(fu.getStringFromFile("early.txt"), "root\n");
+
+    // Each spelling of a name finds the same file; refused names are logged every time.
+    EXPECT_EQ(fu.fullPathForFilename("./late.txt"), fu.fullPathForFilename("late.txt"));
+    platform::LogCapture cap;
+    EXPECT_FALSE(fu.isFileExist("../late.txt"));
+    EXPECT_FALSE(fu.isFileExist("../late.txt"));
+    EXPECT_EQ(cap.count("refused asset name"), 2u);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(AssetsTest, PicturesResolveToFileThenManifestThenNull)

@@ -1,4 +1,5 @@
 #include "engine/animation/AnimationAssets.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/particles/Particles.h"
 #include "engine/scene/Scene.h"
@@ -129,7 +130,11 @@ protected:
         ParticleSystemQuad::setImageDecoder(nullptr);
         AnimationAssets::setRoot("assets");
     }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+    void write(const std::string& rel, const std::string& text)
+    {
+        std::ofstream(root / rel) << text;
+        FileUtils::getInstance().purgeCachedEntries();
+    }
     static void step(int n = 1) { Director::getInstance()->stepFrames(n); }
 
     std::filesystem::path root;
@@ -202,6 +207,31 @@ TEST_F(ParticlesTest, DamagedOrMissingFilesAreLoggedWithSoundDefaults)
     scene->addChild(p);
     step(60); // the default burst plays out and leaves
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(ParticlesTest, EachFileIsReadOnceUntilThePackIsSaidToChange)
+{
+    write("lizi/a.plist", plist({{"maxParticles", "7"}}));
+    platform::LogCapture cap;
+    EXPECT_EQ(ParticleSystemQuad::create("lizi/a.plist")->getTotalParticles(), 7);
+    // A missing file: looked up and logged once, every system gets the default burst.
+    for (int i = 0; i < 3; ++i) {
+        ParticleSystemQuad* p = ParticleSystemQuad::create("lizi/gone.plist");
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->getDuration(), 0.2f);
+        EXPECT_EQ(p->getTotalParticles(), 10);
+    }
+    EXPECT_EQ(cap.count("cannot open \"lizi/gone.plist\""), 1u);
+    EXPECT_EQ(cap.count("\"lizi/gone.plist\" unusable"), 1u);
+
+    // Files changed behind the cache's back are seen after the purge.
+    std::ofstream(root / "lizi/a.plist") << plist({{"maxParticles", "9"}});
+    std::ofstream(root / "lizi/gone.plist") << plist({{"maxParticles", "4"}});
+    EXPECT_EQ(ParticleSystemQuad::create("lizi/a.plist")->getTotalParticles(), 7);
+    FileUtils::getInstance().purgeCachedEntries();
+    EXPECT_EQ(ParticleSystemQuad::create("lizi/a.plist")->getTotalParticles(), 9);
+    EXPECT_EQ(ParticleSystemQuad::create("lizi/gone.plist")->getTotalParticles(), 4);
+    EXPECT_EQ(cap.count("unusable"), 1u);
 }
 
 TEST_F(ParticlesTest, EmissionStopsAtTheDurationAndAutoRemoveWaitsForTheLastParticle)

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReadOnlyFolder.h"
+
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +142,99 @@ TEST_F(StoreTest, OnlyFlushedStateReachesTheFile)
     store().close();
     reopen();
     EXPECT_EQ(store().getIntegerForKey("kept"), 1);
+}
+
+TEST_F(StoreTest, FlushesGoToTheLogAndAStoreAtRestIsOneFile)
+{
+    reopen();
+    store().setIntegerForKey("coins", 40);
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(fs::exists(file + "-wal"));
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    {
+        // Another reader of the open store sees the flushed value.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM store WHERE key='coins'", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "40");
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    store().close();
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+    EXPECT_FALSE(fs::exists(file + "-shm"));
+    const std::string header = readBytes(file).substr(0, 20);
+    EXPECT_EQ(header[18], 1) << "the file at rest is in rollback-journal form";
+
+    // A process that ends without closing leaves its flushes in the log; the
+    // next open folds them in.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::setLogQuiet(true);
+        store().open(file);
+        store().setIntegerForKey("coins", 41);
+        _exit(store().flush() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(fs::file_size(file + "-wal"), 0u);
+    platform::LogCapture cap;
+    reopen();
+    EXPECT_TRUE(cap.lines().empty()) << testing::PrintToString(cap.lines());
+    EXPECT_EQ(store().getIntegerForKey("coins"), 41);
+}
+
+// A folder that takes no new file: neither journal can be made there. The
+// store still reads what it holds, at rest and after a kill left its log.
+TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
+{
+    reopen();
+    store().setIntegerForKey("coins", 7);
+    ASSERT_TRUE(store().flush());
+    store().close();
+    {
+        ReadOnlyFolder ro(dir.string());
+        ASSERT_TRUE(ro.holds()) << ro.why();
+        platform::LogCapture cap;
+        reopen();
+        EXPECT_EQ(store().getIntegerForKey("coins"), 7);
+        EXPECT_TRUE(cap.contains("stays on the rollback journal")) << testing::PrintToString(cap.lines());
+        EXPECT_FALSE(cap.contains("unreadable"));
+        store().setIntegerForKey("coins", 8);
+        EXPECT_FALSE(store().flush());
+        store().close();
+    }
+    reopen();
+    EXPECT_EQ(store().getIntegerForKey("coins"), 7);
+    store().close();
+
+    // A process that ended without closing: its last flush lives in the log.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::setLogQuiet(true);
+        store().open(file);
+        store().setIntegerForKey("coins", 9);
+        _exit(store().flush() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(file + "-wal"));
+    {
+        ReadOnlyFolder ro(dir.string());
+        ASSERT_TRUE(ro.holds()) << ro.why();
+        platform::LogCapture cap;
+        reopen();
+        EXPECT_FALSE(cap.contains("unreadable")) << testing::PrintToString(cap.lines());
+        EXPECT_EQ(store().getIntegerForKey("coins"), 9);
+        store().close();
+    }
+    EXPECT_FALSE(fs::exists(file + ".damaged-1"));
 }
 
 // Each written value read back as every type; nullopt means "the reader's default".
@@ -313,6 +410,10 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
     std::uniform_int_distribution<int> delayUs(500, 15000);
     int lastGeneration = 0;
     int killedInsideTransaction = 0;
+    // Set by the child for as long as it is inside flush().
+    auto* inFlush = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(inFlush, MAP_FAILED);
     for (int round = 0; round < kKills; ++round) {
         // The child reports each flush through a pipe, so every round gets at least one
         // flush through however loaded the machine is.
@@ -323,6 +424,9 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(flushed[0]);
+            // The parent stops reading after the first report: later reports
+            // must not end the child before the kill does.
+            signal(SIGPIPE, SIG_IGN);
             platform::setLogQuiet(true);
             PlayerStore& s = PlayerStore::getInstance();
             s.open(file);
@@ -331,9 +435,11 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
                     s.setIntegerForKey(key(n), gen);
                     s.setStringForKey("text" + std::to_string(n), std::to_string(gen));
                 }
+                *inFlush = 1;
                 if (!s.flush()) {
                     _exit(3);
                 }
+                *inFlush = 0;
                 [[maybe_unused]] ssize_t w = write(flushed[1], "f", 1);
             }
         }
@@ -345,10 +451,9 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
-        if (fs::exists(file + "-journal")) {
-            ++killedInsideTransaction;
-        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child stopped by itself, status " << status;
+        killedInsideTransaction += *inFlush;
+        *inFlush = 0;
 
         platform::LogCapture cap;
         reopen();
@@ -367,6 +472,7 @@ TEST_F(StoreTest, KilledMidFlushLeavesOneWholeGeneration)
     EXPECT_FALSE(fs::exists(file + ".damaged-1"));
     EXPECT_GE(lastGeneration, kKills); // the child really got flushes through
     EXPECT_GT(killedInsideTransaction, 0); // and some kills did land mid-flush
+    munmap(const_cast<int*>(inFlush), sizeof(int));
 }
 
 } // namespace

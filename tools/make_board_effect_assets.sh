@@ -1,8 +1,10 @@
 #!/bin/sh
 # Writes the board's clear effects into the demo asset pack: the particle
 # files under lizi/ that cleared pieces and hit blockers show (short bursts
-# that end by themselves), the spark picture they draw with and the jelly
-# burst's texture, and their picture-manifest entries.
+# that end by themselves), the square special's comet ("FX_Hero_Comet": a
+# trail that emits for as long as it flies), the lit star's burst ("stat1"),
+# the spark picture they draw with and the jelly burst's texture, and their
+# picture-manifest entries.
 #
 # "lizi/change.plist" (the charging burst) comes with the blocker pieces'
 # assets, which use it too.
@@ -77,6 +79,52 @@ echo "$effects" | while IFS=: read -r name r g b dur count speed size; do
   <key>rotationEnd</key><real>270</real>
   <key>blendFuncDestination</key><integer>1</integer>
   <key>positionType</key><integer>1</integer>
+  <key>textureFileName</key><string>board_spark.png</string>
+</dict>
+</plist>
+PLIST
+done
+
+# name:red:green:blue:duration:particles:rate:life:speed:gravity-y:start-size:position-type
+# A duration of -1 emits until the effect's node is removed.
+trails="FX_Hero_Comet:1:0.9:0.5:-1:40:120:0.3:30:0:28:0
+stat1:1:0.85:0.2:0.2:30:150:0.6:150:-200:30:1"
+
+echo "$trails" | while IFS=: read -r name r g b dur count rate life speed gravity start ptype; do
+    cat >"$root/lizi/$name.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>duration</key><real>$dur</real>
+  <key>maxParticles</key><integer>$count</integer>
+  <key>emissionRate</key><real>$rate</real>
+  <key>particleLifespan</key><real>$life</real>
+  <key>particleLifespanVariance</key><real>0.1</real>
+  <key>angle</key><real>90</real>
+  <key>angleVariance</key><real>180</real>
+  <key>emitterType</key><integer>0</integer>
+  <key>speed</key><real>$speed</real>
+  <key>speedVariance</key><real>20</real>
+  <key>gravityx</key><real>0</real>
+  <key>gravityy</key><real>$gravity</real>
+  <key>sourcePositionVariancex</key><real>6</real>
+  <key>sourcePositionVariancey</key><real>6</real>
+  <key>startColorRed</key><real>$r</real>
+  <key>startColorGreen</key><real>$g</real>
+  <key>startColorBlue</key><real>$b</real>
+  <key>startColorAlpha</key><real>1</real>
+  <key>finishColorRed</key><real>$r</real>
+  <key>finishColorGreen</key><real>$g</real>
+  <key>finishColorBlue</key><real>$b</real>
+  <key>finishColorAlpha</key><real>0</real>
+  <key>startParticleSize</key><real>$start</real>
+  <key>startParticleSizeVariance</key><real>6</real>
+  <key>finishParticleSize</key><real>6</real>
+  <key>rotationStart</key><real>0</real>
+  <key>rotationEnd</key><real>180</real>
+  <key>blendFuncDestination</key><integer>1</integer>
+  <key>positionType</key><integer>$ptype</integer>
   <key>textureFileName</key><string>board_spark.png</string>
 </dict>
 </plist>

@@ -73,8 +73,15 @@ FileUtils& FileUtils::getInstance()
     return instance;
 }
 
+void FileUtils::purgeCachedEntries()
+{
+    m_found.clear();
+    ++m_generation;
+}
+
 void FileUtils::setAssetRoot(const std::string& dir)
 {
+    purgeCachedEntries();
     m_root = dir.empty() ? std::string(".") : dir;
     while (m_root.size() > 1 && m_root.back() == '/') {
         m_root.pop_back();
@@ -83,6 +90,7 @@ void FileUtils::setAssetRoot(const std::string& dir)
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs)
 {
+    purgeCachedEntries();
     m_searchPaths.clear();
     for (const std::string& d : dirs) {
         addSearchPath(d);
@@ -96,6 +104,7 @@ void FileUtils::addSearchPath(const std::string& dir, bool front)
         platform::log("assets: search path \"%s\" refused (must be a folder under the asset root)", dir.c_str());
         return;
     }
+    purgeCachedEntries();
     if (front) {
         m_searchPaths.insert(m_searchPaths.begin(), n);
     } else {
@@ -135,7 +144,20 @@ std::string FileUtils::resolveRelative(const std::string& assetPath, std::string
     return join(parts);
 }
 
-std::string FileUtils::findFile(const std::string& normalized) const
+const std::string* FileUtils::findFile(const std::string& rel) const
+{
+    auto it = m_found.find(rel);
+    if (it != m_found.end()) {
+        return &it->second;
+    }
+    std::string n = normalizeAssetPath(rel);
+    if (n.empty()) {
+        return nullptr; // refused names are not remembered: the caller logs each one
+    }
+    return &m_found.emplace(rel, searchFile(n)).first->second;
+}
+
+std::string FileUtils::searchFile(const std::string& normalized) const
 {
     for (const std::string& sp : m_searchPaths) {
         std::string candidate = m_root + "/" + sp + "/" + normalized;
@@ -149,26 +171,25 @@ std::string FileUtils::findFile(const std::string& normalized) const
 
 std::string FileUtils::fullPathForFilename(const std::string& rel) const
 {
-    std::string n = normalizeAssetPath(rel);
-    if (n.empty()) {
+    const std::string* full = findFile(rel);
+    if (!full) {
         platform::log("assets: refused asset name \"%s\" (empty, absolute or leaving the asset root)", rel.c_str());
         return {};
     }
-    std::string full = findFile(n);
-    if (full.empty()) {
-        platform::log("assets: \"%s\" not found under %s", n.c_str(), m_root.c_str());
+    if (full->empty()) {
+        platform::log("assets: \"%s\" not found under %s", normalizeAssetPath(rel).c_str(), m_root.c_str());
     }
-    return full;
+    return *full;
 }
 
 bool FileUtils::isFileExist(const std::string& rel) const
 {
-    std::string n = normalizeAssetPath(rel);
-    if (n.empty()) {
+    const std::string* full = findFile(rel);
+    if (!full) {
         platform::log("assets: refused asset name \"%s\" (empty, absolute or leaving the asset root)", rel.c_str());
         return false;
     }
-    return !findFile(n).empty();
+    return !full->empty();
 }
 
 std::string FileUtils::getStringFromFile(const std::string& rel) const

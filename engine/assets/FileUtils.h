@@ -3,11 +3,18 @@
 // asset root ("map/map1.tmx", "box/1.png"); a name that tries to leave the
 // root (absolute, "..", backslashes, drive letters) is refused with a log line.
 // Search paths are folders under the root tried in order before the root itself.
+//
+// Where a name lives on disk (or that it is missing) is looked up once and
+// remembered: effects ask for the same few files every frame. The pack is taken
+// as fixed while the game runs; whoever changes files under the root (a test
+// that rewrites one, an update of the pack) calls purgeCachedEntries().
+// Changing the root or the search paths purges as well.
 #include "engine/readers/Value.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -27,6 +34,12 @@ public:
     void setSearchPaths(const std::vector<std::string>& dirs);
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
+
+    // Forgets every remembered lookup, here and in the caches built on it
+    // (they compare getCacheGeneration() with the one they were filled under).
+    void purgeCachedEntries();
+    // Grows by one with every purge.
+    uint32_t getCacheGeneration() const { return m_generation; }
 
     // The file on disk for an asset name, or "" (logged) when it is refused or missing.
     std::string fullPathForFilename(const std::string& rel) const;
@@ -54,10 +67,16 @@ public:
 
 private:
     FileUtils() = default;
-    std::string findFile(const std::string& normalized) const;
+    // The file on disk for an asset name, "" when missing (remembered either
+    // way); null for a refused name.
+    const std::string* findFile(const std::string& rel) const;
+    std::string searchFile(const std::string& normalized) const;
 
     std::string m_root = "assets";
     std::vector<std::string> m_searchPaths;
+    // Asset name as asked -> file on disk, "" for a name the pack lacks.
+    mutable std::unordered_map<std::string, std::string> m_found;
+    uint32_t m_generation = 0;
 };
 
 } // namespace engine

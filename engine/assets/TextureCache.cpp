@@ -74,6 +74,10 @@ Texture2D* TextureCache::load(const std::string& key)
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
+    // Keys are tidied names: a name found as it is needs no tidying.
+    if (auto it = m_textures.find(path); it != m_textures.end()) {
+        return it->second;
+    }
     std::string key = FileUtils::normalizeAssetPath(path);
     if (key.empty()) {
         platform::log("TextureCache: refused picture name \"%s\"", path.c_str());

@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -19,6 +18,9 @@ namespace engine {
 namespace {
 
 constexpr double TIME_EPSILON = 1e-6;
+// Effects hold a few dozen particles: room for all of them is made at the
+// first emission instead of growing step by step. Bigger systems grow.
+constexpr size_t kReserveAtOnce = 256;
 constexpr float DEG_TO_RAD = 3.14159265358979323846f / 180.0f;
 
 using StringDictionary = std::unordered_map<std::string, std::string>;
@@ -261,56 +263,63 @@ void ParticleSystemQuad::setImageDecoder(ImageDecoder decoder) { imageDecoder() 
 namespace {
 
 // Effects make the same few systems over and over; parsing (and inflating the
-// embedded picture) once per file keeps a busy clear pass cheap. An entry is
-// good while the file keeps its size and modification time.
+// embedded picture) once per file keeps a busy clear pass cheap. A file that is
+// missing or unusable is remembered too, so it is tried (and logged) once per
+// name. The cache follows the asset lookups: it empties when they are purged.
 struct CachedConfig {
-    std::filesystem::file_time_type written;
-    std::uintmax_t size = 0;
+    bool usable = false;
     ParticleConfig config;
 };
 
-std::unordered_map<std::string, CachedConfig>& configCache()
+struct ConfigCache {
+    uint32_t generation = 0;
+    std::unordered_map<std::string, CachedConfig> entries;
+};
+
+ConfigCache& configCache()
 {
-    static auto* cache = new std::unordered_map<std::string, CachedConfig>();
-    return *cache;
+    static auto* cache = new ConfigCache();
+    ConfigCache& c = *cache;
+    const uint32_t now = FileUtils::getInstance().getCacheGeneration();
+    if (c.generation != now) {
+        c.entries.clear();
+        c.generation = now;
+    }
+    return c;
+}
+
+// The entry for a file, read on first use.
+const CachedConfig& cachedConfig(const std::string& plistPath)
+{
+    auto& entries = configCache().entries;
+    auto it = entries.find(plistPath);
+    if (it == entries.end()) {
+        CachedConfig e;
+        e.usable = ParticleSystemQuad::loadConfig(plistPath, e.config); // logs why not
+        if (!e.usable) {
+            platform::log("particles: \"%s\" unusable, showing a default burst (said once per file)",
+                          plistPath.c_str());
+            e.config = defaultBurst();
+        }
+        it = entries.emplace(plistPath, std::move(e)).first;
+    }
+    return it->second;
 }
 
 } // namespace
 
 bool ParticleSystemQuad::loadConfigCached(const std::string& plistPath, ParticleConfig& out)
 {
-    FileUtils& files = FileUtils::getInstance();
-    if (FileUtils::normalizeAssetPath(plistPath).empty() || !files.isFileExist(plistPath)) {
-        return loadConfig(plistPath, out); // logs why
+    const CachedConfig& e = cachedConfig(plistPath);
+    if (e.usable) {
+        out = e.config;
     }
-    std::string full = files.fullPathForFilename(plistPath);
-    std::error_code ec;
-    auto written = std::filesystem::last_write_time(full, ec);
-    std::uintmax_t size = ec ? 0 : std::filesystem::file_size(full, ec);
-    if (ec) {
-        return loadConfig(plistPath, out);
-    }
-    auto& cache = configCache();
-    auto it = cache.find(full);
-    if (it != cache.end() && it->second.written == written && it->second.size == size) {
-        out = it->second.config;
-        return true;
-    }
-    if (!loadConfig(plistPath, out)) {
-        return false;
-    }
-    cache[full] = CachedConfig{written, size, out};
-    return true;
+    return e.usable;
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistPath)
 {
-    ParticleConfig c;
-    if (!loadConfigCached(plistPath, c)) {
-        platform::log("particles: \"%s\" unusable, showing a default burst", plistPath.c_str());
-        c = defaultBurst();
-    }
-    return createWithConfig(c, plistPath);
+    return createWithConfig(cachedConfig(plistPath).config, plistPath);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& config, const std::string& name)
@@ -325,6 +334,8 @@ bool ParticleSystemQuad::init(const ParticleConfig& config, const std::string& n
     }
     m_config = config;
     m_positionType = static_cast<PositionType>(std::clamp(config.positionType, 0, 2));
+    m_straightGravity = config.radialAccel == 0 && config.radialAccelVariance == 0 && config.tangentialAccel == 0 &&
+                        config.tangentialAccelVariance == 0;
     if (config.emissionRate >= 0) {
         m_emissionRate = config.emissionRate;
     } else {
@@ -416,18 +427,24 @@ AffineTransform ParticleSystemQuad::spaceTransform() const
     return getNodeToWorldTransform();
 }
 
-void ParticleSystemQuad::emit()
+AffineTransform ParticleSystemQuad::emitterToSpace() const
+{
+    switch (m_positionType) {
+    case PositionType::FREE:
+        return getNodeToWorldTransform();
+    case PositionType::RELATIVE:
+        return getNodeToParentTransform();
+    case PositionType::GROUPED:
+        break;
+    }
+    return {};
+}
+
+void ParticleSystemQuad::emit(const AffineTransform& toSpace)
 {
     const ParticleConfig& c = m_config;
     Particle p{};
     Vec2 local(c.sourcePositionVariance.x * random11(), c.sourcePositionVariance.y * random11());
-    // The emitter's axes at this moment in the particle's space.
-    AffineTransform toSpace;
-    if (m_positionType == PositionType::FREE) {
-        toSpace = getNodeToWorldTransform();
-    } else if (m_positionType == PositionType::RELATIVE) {
-        toSpace = getNodeToParentTransform();
-    }
     p.origin = toSpace.apply(local);
     p.basis = toSpace;
     p.basis.tx = p.basis.ty = 0;
@@ -477,13 +494,45 @@ void ParticleSystemQuad::emit()
 void ParticleSystemQuad::update(float dt)
 {
     // 1. age and move the living ones
-    const bool gravity = m_config.mode == ParticleConfig::Mode::GRAVITY;
-    std::erase_if(m_particles, [&](Particle& p) {
-        p.timeToLive -= dt;
-        if (p.timeToLive <= TIME_EPSILON) {
-            return true;
-        }
-        if (gravity) {
+    auto age = [dt](Particle& p) {
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+    };
+    if (m_config.mode == ParticleConfig::Mode::RADIUS) {
+        std::erase_if(m_particles, [&](Particle& p) {
+            p.timeToLive -= dt;
+            if (p.timeToLive <= TIME_EPSILON) {
+                return true;
+            }
+            p.angle += p.degreesPerSecond * dt;
+            p.radius += p.deltaRadius * dt;
+            p.offset = Vec2(std::cos(p.angle), std::sin(p.angle)) * p.radius;
+            age(p);
+            return false;
+        });
+    } else if (m_straightGravity) {
+        // No radial or tangential pull: gravity alone, the same for every particle.
+        const Vec2 pull = m_config.gravity * dt;
+        std::erase_if(m_particles, [&](Particle& p) {
+            p.timeToLive -= dt;
+            if (p.timeToLive <= TIME_EPSILON) {
+                return true;
+            }
+            p.dir += pull;
+            p.offset += p.dir * dt;
+            age(p);
+            return false;
+        });
+    } else {
+        std::erase_if(m_particles, [&](Particle& p) {
+            p.timeToLive -= dt;
+            if (p.timeToLive <= TIME_EPSILON) {
+                return true;
+            }
             Vec2 radial;
             float len = p.offset.length();
             if (len > 0) {
@@ -493,19 +542,10 @@ void ParticleSystemQuad::update(float dt)
             Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + m_config.gravity;
             p.dir += accel * dt;
             p.offset += p.dir * dt;
-        } else {
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.deltaRadius * dt;
-            p.offset = Vec2(std::cos(p.angle), std::sin(p.angle)) * p.radius;
-        }
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        return false;
-    });
+            age(p);
+            return false;
+        });
+    }
 
     // 2. emit at the node's current place; stop at the end of the duration
     if (m_active) {
@@ -516,9 +556,16 @@ void ParticleSystemQuad::update(float dt)
             if (m_particles.size() < cap) {
                 m_emitCounter += dt;
             }
-            while (m_particles.size() < cap && m_emitCounter + TIME_EPSILON >= interval) {
-                emit();
-                m_emitCounter -= interval;
+            if (m_particles.size() < cap && m_emitCounter + TIME_EPSILON >= interval) {
+                // The emitter's axes at this moment in the particles' space, once for the frame's batch.
+                const AffineTransform toSpace = emitterToSpace();
+                if (m_particles.capacity() < cap && cap <= kReserveAtOnce) {
+                    m_particles.reserve(cap);
+                }
+                while (m_particles.size() < cap && m_emitCounter + TIME_EPSILON >= interval) {
+                    emit(toSpace);
+                    m_emitCounter -= interval;
+                }
             }
         }
         if (m_config.duration >= 0 && m_elapsed + TIME_EPSILON >= m_config.duration) {

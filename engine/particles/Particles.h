@@ -68,8 +68,9 @@ public:
     enum class PositionType { FREE = 0, RELATIVE = 1, GROUPED = 2 };
     static constexpr float DURATION_INFINITY = -1;
 
-    // A missing or malformed plist is logged and gives a short default burst
-    // (0.2 s of emission, 0.5 s lives), so effects still show and remove themselves.
+    // A missing or malformed plist is logged (once per name) and gives a short
+    // default burst (0.2 s of emission, 0.5 s lives), so effects still show and
+    // remove themselves.
     static ParticleSystemQuad* create(const std::string& plistPath);
     static ParticleSystemQuad* createWithConfig(const ParticleConfig& config, const std::string& name = "");
     bool init(const ParticleConfig& config, const std::string& name);
@@ -78,7 +79,7 @@ public:
 
     // The config a plist describes (defaults where keys are missing); false (logged) when unreadable.
     static bool loadConfig(const std::string& plistPath, ParticleConfig& out);
-    // The same, parsed once per file (until the file changes).
+    // The same, read once per file name (until FileUtils::purgeCachedEntries()).
     static bool loadConfigCached(const std::string& plistPath, ParticleConfig& out);
     static bool parseConfig(const std::string& plistText, const std::string& plistPath, ParticleConfig& out);
 
@@ -148,7 +149,9 @@ private:
         float angle, degreesPerSecond, radius, deltaRadius;
     };
     float random11();  // uniform in [-1, 1]
-    void emit();
+    // One particle; toSpace: the emitter's axes in the particles' space (emitterToSpace()).
+    void emit(const AffineTransform& toSpace);
+    AffineTransform emitterToSpace() const;
     AffineTransform spaceTransform() const; // the position type's space -> world
 
     ParticleConfig m_config;
@@ -161,6 +164,7 @@ private:
     double m_emitCounter = 0;
     bool m_active = true;
     bool m_autoRemove = false;
+    bool m_straightGravity = true; // gravity mode without radial or tangential pull
     uint32_t m_random = 1;
 };
 

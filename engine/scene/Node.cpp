@@ -87,9 +87,11 @@ void Node::insertChild(Node* child, int z)
     child->m_localZOrder = z;
     child->m_orderOfArrival = g_nextArrival++;
     child->setParent(this);
-    m_children.push_back(child);
-    m_reorderDirty = true;
-    sortAllChildren();
+    // The children stay sorted by (z, arrival) and the newcomer is the latest
+    // arrival: its place is after every sibling of its z or lower.
+    auto at = std::upper_bound(m_children.begin(), m_children.end(), z,
+                               [](int zOrder, const Node* sibling) { return zOrder < sibling->m_localZOrder; });
+    m_children.insert(at, child);
     if (m_cascadeOpacity) {
         child->updateDisplayedOpacity(m_displayedOpacity);
     }

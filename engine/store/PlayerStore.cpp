@@ -175,6 +175,9 @@ PlayerStore::~PlayerStore()
 void PlayerStore::closeDb()
 {
     if (m_db) {
+        // Back to the rollback journal: the log is folded into the file and
+        // removed, so a store at rest is one file that any tool can copy or open.
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -212,6 +215,9 @@ void PlayerStore::open(const std::string& path)
         platform::log("PlayerStore: %s is unreadable (%s); kept as %s, starting from an empty store",
                       m_path.c_str(), why.c_str(), aside.c_str());
         result = attach(why);
+    }
+    if (result == Attach::Ok) {
+        useWriteAheadLog();
     }
     if (result != Attach::Ok) {
         closeDb();
@@ -258,8 +264,9 @@ PlayerStore::Attach PlayerStore::attach(std::string& why)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(m_db, 2000);
-    // Rollback journal, synced in full: a commit is atomic and durable, and the
-    // file at rest is a single file.
+    // The checks run on the rollback journal: a log left by a killed process is
+    // folded into the file first (they then judge what the next read would see),
+    // and a damaged file is not written to before it is moved aside.
     rc = sqlite3_exec(m_db, "PRAGMA cell_size_check=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -355,6 +362,27 @@ PlayerStore::Attach PlayerStore::attach(std::string& why)
         return failed(rc);
     }
     return Attach::Ok;
+}
+
+void PlayerStore::useWriteAheadLog()
+{
+    // Write-ahead log, synced in full at every commit: a flush appends its pages
+    // to PATH-wal and syncs once, and is atomic and durable as with the
+    // rollback journal. A folder that takes no -wal/-shm file keeps the store on
+    // the rollback journal.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        return; // a file it may not write: nothing is written, in either form
+    }
+    std::string mode;
+    auto read = [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+        return 0;
+    };
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", read, &mode, nullptr);
+    if (mode != "wal") {
+        platform::log("PlayerStore: %s stays on the rollback journal (no write-ahead log: %s)", m_path.c_str(),
+                      mode.empty() ? sqlite3_errmsg(m_db) : mode.c_str());
+    }
 }
 
 bool PlayerStore::flush()

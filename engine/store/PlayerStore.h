@@ -82,6 +82,7 @@ private:
 
     Attach attach(std::string& why);
     void closeDb();
+    void useWriteAheadLog();
     void put(const std::string& key, Type type, std::string text);
     const Entry* find(const std::string& key) const;
 
