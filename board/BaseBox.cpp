@@ -239,10 +239,10 @@ void BaseBox::setSpecial(int k)
             sprite->addChild(s);
         }
     };
-    auto grow = [](engine::Node* n, float last) {
-        n->runAction(engine::Sequence::create(engine::ScaleTo::create(0.3f, 1.5f),
-                                              engine::ScaleTo::create(0.2f, 0.85f, 1.2f),
-                                              engine::ScaleTo::create(0.2f, last)));
+    auto grow = [this](engine::Node* n, float last) {
+        runWhenPlaced(n, engine::Sequence::create(engine::ScaleTo::create(0.3f, 1.5f),
+                                                  engine::ScaleTo::create(0.2f, 0.85f, 1.2f),
+                                                  engine::ScaleTo::create(0.2f, last)));
     };
     switch (k) {
     case SPECIAL_ROW:
@@ -282,9 +282,32 @@ void BaseBox::setSpecial(int k)
         break;
     }
     if (sprite) {
-        sprite->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.3f),
-                                                   engine::ScaleTo::create(0.2f, 0.9f, 1.1f),
-                                                   engine::ScaleTo::create(0.2f, 0.98f)));
+        runWhenPlaced(sprite, engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.3f),
+                                                       engine::ScaleTo::create(0.2f, 0.9f, 1.1f),
+                                                       engine::ScaleTo::create(0.2f, 0.98f)));
+    }
+}
+
+void BaseBox::runWhenPlaced(engine::Node* node, engine::Action* action)
+{
+    if (isRunning()) {
+        node->runAction(action);
+    } else {
+        m_startOnEnter.emplace_back(node, action);
+    }
+}
+
+void BaseBox::onEnter()
+{
+    engine::Node::onEnter();
+    // In the order they were asked for; a child removed meanwhile (a special
+    // set again) is no longer running and its action is dropped.
+    auto waiting = std::move(m_startOnEnter);
+    m_startOnEnter.clear();
+    for (auto& [node, action] : waiting) {
+        if (node->isRunning()) {
+            node->runAction(action.get());
+        }
     }
 }
 

@@ -3,10 +3,12 @@
 // piece, an item box, or (by its special kind) a stripe, area bomb or colour
 // bomb. The board keeps `x`, `y` equal to the piece's place in GameKernel::boxes.
 #include "board/BoardTypes.h"
+#include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -62,5 +64,15 @@ public:
     void hudiefei();
     void jump();
 
+    void onEnter() override;
     const char* getKind() const override { return "BaseBox"; }
+
+private:
+    // Runs `action` on `node` (this piece or one of its children) now if the
+    // piece is in a running scene, else when it enters one. A piece made off
+    // the board (a fired stripe's flyer) may never be placed; its actions
+    // must not wait in the action manager for a node that never runs.
+    void runWhenPlaced(engine::Node* node, engine::Action* action);
+
+    std::vector<std::pair<engine::RefPtr<engine::Node>, engine::RefPtr<engine::Action>>> m_startOnEnter;
 };

@@ -94,6 +94,8 @@ struct State {
     JavaSideConfig config;
     std::vector<JournalEntry> journal;
     std::vector<JournalEntry> deliveries;
+    size_t journalTotal = 0;
+    size_t deliveriesTotal = 0;
     std::ofstream file;
     std::string fileName;
     std::vector<Pending> pending; // kept sorted by (due, seq)
@@ -114,6 +116,26 @@ State& state()
 {
     static State* s = new State; // never destroyed: the worker may outlive static destructors
     return *s;
+}
+
+// Caller holds the lock. Appends to an in-memory list, dropping its older half
+// once it holds twice kJournalKeep (cheap per call, the latest always kept).
+void keepLocked(std::vector<JournalEntry>& list, size_t& total, const JournalEntry& entry)
+{
+    if (list.size() >= 2 * JavaSide::kJournalKeep) {
+        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(JavaSide::kJournalKeep));
+    }
+    list.push_back(entry);
+    ++total;
+}
+
+// Caller holds the lock.
+void clearJournalLocked(State& s)
+{
+    s.journal.clear();
+    s.deliveries.clear();
+    s.journalTotal = 0;
+    s.deliveriesTotal = 0;
 }
 
 // Caller holds the lock.
@@ -180,7 +202,7 @@ void deliver(const std::string& native, const json& args)
     {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.deliveries.push_back(entry);
+        keepLocked(s.deliveries, s.deliveriesTotal, entry);
         writeLineLocked(s, entry);
     }
     if (!Jvm::isNativeBound(JavaSide::kClassName, native)) {
@@ -380,7 +402,7 @@ Jvm::MethodBody makeBody(const JavaSide::MethodDecl& decl)
         bool immediate;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            s.journal.push_back(entry);
+            keepLocked(s.journal, s.journalTotal, entry);
             writeLineLocked(s, entry);
             auto th = s.config.throws.find(name);
             if (th != s.config.throws.end()) {
@@ -729,8 +751,7 @@ void JavaSide::reset()
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.config = std::move(defaults);
-        s.journal.clear();
-        s.deliveries.clear();
+        clearJournalLocked(s);
         s.pending.clear();
         s.file.close();
         s.fileName.clear();
@@ -883,8 +904,21 @@ void JavaSide::clearJournal()
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.journal.clear();
-    s.deliveries.clear();
+    clearJournalLocked(s);
+}
+
+size_t JavaSide::journalTotal()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.journalTotal;
+}
+
+size_t JavaSide::deliveriesTotal()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.deliveriesTotal;
 }
 
 void JavaSide::schedule(const std::string& native, nlohmann::json args, double delay)

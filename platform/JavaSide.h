@@ -115,8 +115,15 @@ public:
     static bool registerNatives(const JNINativeMethod* methods, int count);
     static void unregisterNatives();
 
+    // The latest Java calls and deliveries, in order. A process that plays for
+    // hours makes calls without end, so memory keeps at least kJournalKeep of
+    // each (all since the last clear when there were fewer), at most twice
+    // that; the journal file gets every one.
+    static constexpr size_t kJournalKeep = 512;
     static std::vector<JournalEntry> journal();    // Java calls, in order
     static std::vector<JournalEntry> deliveries(); // natives delivered, in order
+    static size_t journalTotal();                  // Java calls since the last clear
+    static size_t deliveriesTotal();               // deliveries since the last clear
     static void clearJournal();
 
     // Queues a call of a native, `delay` seconds from now, as the Java side would.

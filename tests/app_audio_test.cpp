@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -178,6 +179,30 @@ TEST_F(AudioTest, LandingGateIsClearedWhenTheSceneGoes)
     AudioUtils::isBuzy = true;
     director->stepFrames(3);
     EXPECT_TRUE(AudioUtils::isBuzy);
+}
+
+// A game that never clears the journal must not grow it without end: the
+// latest calls stay, in order, and the total counts every one.
+TEST_F(AudioTest, JournalKeepsTheLatestCallsInOrderAndCountsThemAll)
+{
+    auto* audio = engine::AudioEngine::getInstance();
+    const size_t keep = engine::AudioEngine::kJournalKeep;
+    for (size_t calls : {size_t{10}, 2 * keep, 2 * keep + 1, 5 * keep + 3}) {
+        audio->clearJournal();
+        for (size_t i = 0; i < calls; ++i) {
+            audio->playEffect("e" + std::to_string(i));
+        }
+        const Journal& j = journal();
+        EXPECT_EQ(audio->journalTotal(), calls);
+        EXPECT_GE(j.size(), std::min(calls, keep)) << calls << " calls";
+        EXPECT_LE(j.size(), 2 * keep) << calls << " calls";
+        for (size_t i = 0; i < j.size(); ++i) {
+            ASSERT_EQ(j[i], "effect e" + std::to_string(calls - j.size() + i)) << calls << " calls, entry " << i;
+        }
+    }
+    audio->clearJournal();
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(audio->journalTotal(), 0u);
 }
 
 } // namespace

@@ -147,6 +147,143 @@ TEST_F(Frame, SchedulerTargetsOutsideAnySceneRunEveryFrame)
     c->release();
 }
 
+// Timers of several targets, each appending its name when it fires, so the
+// order of a frame can be read back.
+class TimerOrder : public EngineTest {
+protected:
+    Node* add(const std::string& name)
+    {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->schedule([this, name](float) { fired.push_back(name); }, name);
+        return n;
+    }
+    std::vector<std::string> frame()
+    {
+        fired.clear();
+        step();
+        return fired;
+    }
+    std::vector<std::string> fired;
+};
+
+TEST_F(TimerOrder, TimersRemovedInsideACallbackFireNoMoreAndTheRestKeepTheirOrder)
+{
+    Node* a = add("a");
+    add("b");
+    Node* c = add("c");
+    add("d");
+    // b's second timer removes itself, an earlier timer (a's) and a later one (c's).
+    Node* b2 = Node::create();
+    scene->addChild(b2);
+    b2->schedule([&](float) {
+        fired.push_back("b2");
+        b2->unschedule("b2");
+        a->unschedule("a");
+        c->unschedule("c");
+    }, "b2");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c", "d", "b2"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(director()->getScheduler()->timerCount(), 2u);
+
+    // A timer scheduled again under its old key after its removal fires last, from the next frame.
+    fired.clear();
+    a->schedule([&](float) {
+        fired.push_back("a again");
+        a->unschedule("a again");
+        a->schedule([&](float) { fired.push_back("a third"); }, "a third");
+    }, "a again");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"b", "d", "a again"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"b", "d", "a third"}));
+}
+
+TEST_F(TimerOrder, ATargetFreedDuringAFrameFiresNoMore)
+{
+    add("a");
+    // Scheduled before the doomed node's timers: it frees the node before they come up.
+    struct Holder : Ref {};
+    auto* holder = new Holder();
+    Node* doomed = nullptr;
+    director()->getScheduler()->schedule([&](float) {
+        fired.push_back("killer");
+        if (doomed) {
+            doomed->removeFromParent(); // the last reference: freed here
+            doomed = nullptr;
+        }
+    }, holder, 0, false, "killer");
+    doomed = add("doomed");
+    doomed->schedule([&](float) { fired.push_back("doomed 2"); }, "doomed 2");
+    add("c");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "killer", "c"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "killer", "c"}));
+
+    // Freed inside its own callback: the rest of the frame still runs.
+    Node* self = add("self");
+    self->schedule([&](float) {
+        fired.push_back("self frees itself");
+        self->removeFromParent();
+    }, "self 2");
+    add("after");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "killer", "c", "self", "self frees itself", "after"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "killer", "c", "after"}));
+    director()->getScheduler()->unscheduleAllForTarget(holder);
+    holder->release();
+}
+
+TEST_F(TimerOrder, ManyTargetsFreedBetweenFramesLeaveTheOthersInOrder)
+{
+    // Enough freed at once that the dead timers are purged before the next frame.
+    std::vector<std::string> expected;
+    std::vector<RefPtr<Node>> doomed;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        Node* n = add(name);
+        if (i % 3 == 0) {
+            expected.push_back(name);
+        } else {
+            doomed.emplace_back(n);
+        }
+    }
+    EXPECT_EQ(frame().size(), 300u);
+    for (auto& n : doomed) {
+        n->removeFromParent();
+    }
+    doomed.clear(); // freed: their destructors unschedule them
+    EXPECT_EQ(director()->getScheduler()->timerCount(), 100u);
+    Node* late = add("late"); // scheduling after the removals purges the dead ones
+    expected.push_back("late");
+    EXPECT_EQ(frame(), expected);
+
+    // Pausing and resuming a target touches only its own timers.
+    late->pause();
+    expected.pop_back();
+    EXPECT_EQ(frame(), expected);
+    late->resume();
+    expected.push_back("late");
+    EXPECT_EQ(frame(), expected);
+}
+
+TEST_F(Frame, UnschedulingATargetForgetsThatItWasPaused)
+{
+    struct Target : Ref {};
+    auto* t = new Target();
+    Scheduler* s = director()->getScheduler();
+    int calls = 0;
+    s->pauseTarget(t);
+    s->schedule([&](float) { ++calls; }, t, 0, false, "a");
+    EXPECT_TRUE(s->isTargetPaused(t));
+    step(2);
+    EXPECT_EQ(calls, 0) << "a timer of a paused target starts paused";
+    s->unscheduleAllForTarget(t);
+    EXPECT_FALSE(s->isTargetPaused(t));
+    s->schedule([&](float) { ++calls; }, t, 0, false, "b");
+    step(2);
+    EXPECT_EQ(calls, 2);
+    s->unscheduleAllForTarget(t);
+    EXPECT_FALSE(s->isScheduled("b", t));
+    t->release();
+}
+
 TEST_F(Frame, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrameInOrder)
 {
     std::vector<int> order;

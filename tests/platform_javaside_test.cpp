@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,6 +300,41 @@ TEST_F(JavaSideTest, JournalRecordsEveryCallWithItsArguments)
     EXPECT_EQ(lines[6], R"({"native":"DataCallback","args":["1.0.0"]})");
     JavaSide::clearJournal();
     EXPECT_TRUE(JavaSide::journal().empty());
+    std::remove(path.c_str());
+}
+
+// A long run makes Java calls without end: memory keeps the latest of them
+// (and of the deliveries), the file every one.
+TEST_F(JavaSideTest, JournalInMemoryKeepsTheLatestCallsAndTheFileEveryOne)
+{
+    std::string path = std::string(PRALINOR_BINARY_DIR) + "/javaside_long_journal_test.jsonl";
+    configure([&](JavaSideConfig& c) { c.journalFile = path; });
+    const size_t keep = JavaSide::kJournalKeep;
+    const size_t calls = 3 * keep + 7;
+    for (size_t i = 0; i < calls; ++i) {
+        callVoid("UMSavePlayerInfo", "(II)V", static_cast<int>(i), 0);
+        JavaSide::schedule("HasCallBack", nlohmann::json::array({static_cast<int>(i), 0}));
+    }
+    JavaSide::deliverPending();
+    for (const auto& [list, total] : {std::pair{JavaSide::journal(), JavaSide::journalTotal()},
+                                      std::pair{JavaSide::deliveries(), JavaSide::deliveriesTotal()}}) {
+        EXPECT_EQ(total, calls);
+        ASSERT_GE(list.size(), keep);
+        ASSERT_LE(list.size(), 2 * keep);
+        for (size_t i = 0; i < list.size(); ++i) {
+            ASSERT_EQ(list[i].integer(0), static_cast<long long>(calls - list.size() + i)) << list[i].line();
+        }
+    }
+    std::ifstream in(path);
+    size_t lines = 0;
+    for (std::string l; std::getline(in, l);) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2 * calls);
+    JavaSide::clearJournal();
+    EXPECT_TRUE(JavaSide::journal().empty());
+    EXPECT_EQ(JavaSide::journalTotal(), 0u);
+    EXPECT_EQ(JavaSide::deliveriesTotal(), 0u);
     std::remove(path.c_str());
 }
 

@@ -10,12 +10,22 @@ AudioEngine* AudioEngine::getInstance()
     return a;
 }
 
+void AudioEngine::note(std::string entry)
+{
+    // Dropping the older half at once keeps the trimming cheap per call.
+    if (m_journal.size() >= 2 * kJournalKeep) {
+        m_journal.erase(m_journal.begin(), m_journal.end() - static_cast<std::ptrdiff_t>(kJournalKeep));
+    }
+    m_journal.push_back(std::move(entry));
+    ++m_journalTotal;
+}
+
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
 {
     m_music = path;
     m_musicPlaying = true;
     m_musicPaused = false;
-    m_journal.push_back("music " + path + (loop ? " loop" : " once"));
+    note("music " + path + (loop ? " loop" : " once"));
     if (m_backend) {
         m_backend->playMusic(path, loop);
     }
@@ -25,7 +35,7 @@ void AudioEngine::stopBackgroundMusic()
 {
     m_musicPlaying = false;
     m_musicPaused = false;
-    m_journal.push_back("stop");
+    note("stop");
     if (m_backend) {
         m_backend->stopMusic();
     }
@@ -34,7 +44,7 @@ void AudioEngine::stopBackgroundMusic()
 void AudioEngine::pauseBackgroundMusic()
 {
     m_musicPaused = true;
-    m_journal.push_back("pause");
+    note("pause");
     if (m_backend) {
         m_backend->pauseMusic();
     }
@@ -43,7 +53,7 @@ void AudioEngine::pauseBackgroundMusic()
 void AudioEngine::resumeBackgroundMusic()
 {
     m_musicPaused = false;
-    m_journal.push_back("resume");
+    note("resume");
     if (m_backend) {
         m_backend->resumeMusic();
     }
@@ -60,7 +70,7 @@ void AudioEngine::setBackgroundMusicVolume(float v)
 int AudioEngine::playEffect(const std::string& path, bool loop)
 {
     int id = m_nextEffect++;
-    m_journal.push_back("effect " + path + (loop ? " loop" : ""));
+    note("effect " + path + (loop ? " loop" : ""));
     if (m_backend) {
         m_backend->playEffect(id, path, loop);
     }
@@ -69,7 +79,7 @@ int AudioEngine::playEffect(const std::string& path, bool loop)
 
 void AudioEngine::stopEffect(int id)
 {
-    m_journal.push_back("stopEffect " + std::to_string(id));
+    note("stopEffect " + std::to_string(id));
     if (m_backend) {
         m_backend->stopEffect(id);
     }
@@ -77,7 +87,7 @@ void AudioEngine::stopEffect(int id)
 
 void AudioEngine::stopAllEffects()
 {
-    m_journal.push_back("stopAllEffects");
+    note("stopAllEffects");
     if (m_backend) {
         m_backend->stopAllEffects();
     }
@@ -85,7 +95,7 @@ void AudioEngine::stopAllEffects()
 
 void AudioEngine::preloadEffect(const std::string& path)
 {
-    m_journal.push_back("preload " + path);
+    note("preload " + path);
     if (m_backend) {
         m_backend->preloadEffect(path);
     }
@@ -101,7 +111,7 @@ void AudioEngine::setEffectsVolume(float v)
 
 void AudioEngine::reset()
 {
-    m_journal.clear();
+    clearJournal();
     m_music.clear();
     m_musicPlaying = false;
     m_musicPaused = false;

@@ -48,14 +48,27 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> backend) { m_backend = std::move(backend); }
 
     // Journal of calls: "music <path> loop|once", "stop", "pause", "resume", "effect <path>", ...
+    // A game plays about 250 of them a level and never clears it, so only the
+    // latest calls are kept: at least kJournalKeep (all since the last clear
+    // when there were fewer), at most twice that. journalTotal() counts every
+    // call since the last clear.
+    static constexpr size_t kJournalKeep = 512;
     const std::vector<std::string>& journal() const { return m_journal; }
-    void clearJournal() { m_journal.clear(); }
+    size_t journalTotal() const { return m_journalTotal; }
+    void clearJournal()
+    {
+        m_journal.clear();
+        m_journalTotal = 0;
+    }
     // Back to the state of a fresh process (tests).
     void reset();
 
 private:
+    void note(std::string entry);
+
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<std::string> m_journal;
+    size_t m_journalTotal = 0;
     std::string m_music;
     bool m_musicPlaying = false;
     bool m_musicPaused = false;

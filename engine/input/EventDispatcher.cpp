@@ -21,6 +21,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->m_order = m_nextOrder++;
     listener->m_paused = !node->isRunning();
     m_listeners.push_back(listener);
+    ++m_perNode[node];
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority)
@@ -46,6 +47,12 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         return;
     }
     m_listeners.erase(it);
+    if (listener->m_node) {
+        auto n = m_perNode.find(listener->m_node);
+        if (n != m_perNode.end() && --n->second == 0) {
+            m_perNode.erase(n);
+        }
+    }
     listener->m_registered = false;
     listener->m_node = nullptr;
     listener->release();
@@ -53,6 +60,9 @@ void EventDispatcher::removeEventListener(EventListener* listener)
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node)
 {
+    if (!hasAny(node)) {
+        return;
+    }
     std::vector<EventListener*> gone;
     for (EventListener* l : m_listeners) {
         if (l->m_node == node) {
@@ -74,6 +84,9 @@ void EventDispatcher::removeAllEventListeners()
 
 void EventDispatcher::pauseEventListenersForTarget(const Node* node)
 {
+    if (!hasAny(node)) {
+        return;
+    }
     for (EventListener* l : m_listeners) {
         if (l->m_node == node) {
             l->m_paused = true;
@@ -83,6 +96,9 @@ void EventDispatcher::pauseEventListenersForTarget(const Node* node)
 
 void EventDispatcher::resumeEventListenersForTarget(const Node* node)
 {
+    if (!hasAny(node)) {
+        return;
+    }
     for (EventListener* l : m_listeners) {
         if (l->m_node == node) {
             l->m_paused = false;
@@ -92,7 +108,7 @@ void EventDispatcher::resumeEventListenersForTarget(const Node* node)
 
 bool EventDispatcher::hasListenersForTarget(const Node* node) const
 {
-    return std::any_of(m_listeners.begin(), m_listeners.end(), [&](const EventListener* l) { return l->m_node == node; });
+    return hasAny(node);
 }
 
 size_t EventDispatcher::listenerCount() const

@@ -8,8 +8,13 @@
 // scene take part; a hidden node's listener still does (widgets check
 // visibility themselves). The list is taken when a touch begins: listeners
 // added meanwhile wait for the next touch, removed ones get nothing more.
+//
+// Every node calls the ...ForTarget functions when it enters, leaves or is
+// freed; a count of listeners per node lets the many nodes without one skip
+// the walk over every listener.
 #include "engine/input/EventListener.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,7 +45,10 @@ private:
     void dispatchTouchPhase(Touch* touch, TouchPhase phase);
     void collect(Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
 
+    bool hasAny(const Node* node) const { return m_perNode.find(node) != m_perNode.end(); }
+
     std::vector<EventListener*> m_listeners;
+    std::unordered_map<const Node*, size_t> m_perNode; // nodes with listeners, and how many
     unsigned m_nextOrder = 1;
 };
 

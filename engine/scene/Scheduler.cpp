@@ -7,16 +7,76 @@
 namespace engine {
 namespace {
 constexpr double kEpsilon = 1e-6;
+// Dead timers below this many wait for the end of a frame even when they
+// outnumber the live ones; purging a handful between frames gains nothing.
+constexpr size_t kPurgeFloor = 64;
 }
 
 Scheduler::Timer* Scheduler::find(const std::string& key, const Ref* target) const
 {
-    for (const auto& t : m_timers) {
-        if (!t->dead && t->target == target && t->key == key) {
-            return t.get();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) {
+        return nullptr;
+    }
+    for (Timer* t : it->second.live) {
+        if (t->key == key) {
+            return t;
         }
     }
     return nullptr;
+}
+
+void Scheduler::kill(Timer& t)
+{
+    if (t.dead) {
+        return;
+    }
+    t.dead = true;
+    ++m_dead;
+    auto it = m_targets.find(t.target);
+    if (it == m_targets.end()) {
+        return;
+    }
+    std::vector<Timer*>& live = it->second.live;
+    auto at = std::find(live.begin(), live.end(), &t);
+    if (at != live.end()) {
+        *at = live.back();
+        live.pop_back();
+    }
+    dropTargetIfUnused(it);
+}
+
+void Scheduler::dropTargetIfUnused(std::unordered_map<const Ref*, TargetTimers>::iterator it)
+{
+    if (it->second.live.empty() && !it->second.paused) {
+        m_targets.erase(it);
+    }
+}
+
+void Scheduler::purgeDead()
+{
+    if (m_updating || m_purging || m_dead == 0) {
+        return;
+    }
+    m_purging = true;
+    std::vector<std::unique_ptr<Timer>> gone;
+    gone.reserve(m_dead);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_timers.size(); ++i) {
+        if (m_timers[i]->dead) {
+            gone.push_back(std::move(m_timers[i]));
+        } else {
+            if (kept != i) {
+                m_timers[kept] = std::move(m_timers[i]);
+            }
+            ++kept;
+        }
+    }
+    m_timers.resize(kept);
+    m_dead = 0;
+    // The list is whole again: a callback freed here may schedule or unschedule.
+    gone.clear();
+    m_purging = false;
 }
 
 void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay, bool paused,
@@ -27,6 +87,9 @@ void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigne
         existing->interval = std::max(0.0f, interval);
         return;
     }
+    if (m_dead >= kPurgeFloor && m_dead > m_timers.size() - m_dead) {
+        purgeDead();
+    }
     auto t = std::make_unique<Timer>();
     t->target = target;
     t->key = key;
@@ -35,8 +98,10 @@ void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigne
     t->delay = std::max(0.0f, delay);
     t->useDelay = delay > 0;
     t->repeat = repeat;
-    t->paused = paused || isTargetPaused(target);
     t->fresh = m_updating;
+    TargetTimers& entry = m_targets[target];
+    t->paused = paused || entry.paused;
+    entry.live.push_back(t.get());
     m_timers.push_back(std::move(t));
 }
 
@@ -57,18 +122,22 @@ void Scheduler::unscheduleUpdate(Ref* target)
 void Scheduler::unschedule(const std::string& key, Ref* target)
 {
     if (Timer* t = find(key, target)) {
-        t->dead = true;
+        kill(*t);
     }
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target)
 {
-    for (auto& t : m_timers) {
-        if (t->target == target) {
-            t->dead = true;
-        }
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) {
+        return;
     }
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target), m_pausedTargets.end());
+    std::vector<Timer*> live = std::move(it->second.live);
+    m_targets.erase(it); // also forgets that the target was paused
+    for (Timer* t : live) {
+        t->dead = true;
+    }
+    m_dead += live.size();
 }
 
 void Scheduler::unscheduleAll()
@@ -76,10 +145,15 @@ void Scheduler::unscheduleAll()
     for (auto& t : m_timers) {
         t->dead = true;
     }
-    m_pausedTargets.clear();
-    if (!m_updating) {
-        m_timers.clear();
+    m_targets.clear();
+    if (m_updating) {
+        m_dead = m_timers.size();
+        return;
     }
+    std::vector<std::unique_ptr<Timer>> gone = std::move(m_timers);
+    m_timers.clear();
+    m_dead = 0;
+    gone.clear();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const
@@ -89,34 +163,35 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const
 
 void Scheduler::pauseTarget(Ref* target)
 {
-    if (!isTargetPaused(target)) {
-        m_pausedTargets.push_back(target);
-    }
-    for (auto& t : m_timers) {
-        if (t->target == target) {
-            t->paused = true;
-        }
+    TargetTimers& entry = m_targets[target];
+    entry.paused = true;
+    for (Timer* t : entry.live) {
+        t->paused = true;
     }
 }
 
 void Scheduler::resumeTarget(Ref* target)
 {
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target), m_pausedTargets.end());
-    for (auto& t : m_timers) {
-        if (t->target == target) {
-            t->paused = false;
-        }
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) {
+        return;
     }
+    it->second.paused = false;
+    for (Timer* t : it->second.live) {
+        t->paused = false;
+    }
+    dropTargetIfUnused(it);
 }
 
 bool Scheduler::isTargetPaused(const Ref* target) const
 {
-    return std::find(m_pausedTargets.begin(), m_pausedTargets.end(), target) != m_pausedTargets.end();
+    auto it = m_targets.find(target);
+    return it != m_targets.end() && it->second.paused;
 }
 
 size_t Scheduler::timerCount() const
 {
-    return static_cast<size_t>(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return !t->dead; }));
+    return m_timers.size() - m_dead;
 }
 
 void Scheduler::fire(Timer& t, float dt)
@@ -145,7 +220,7 @@ void Scheduler::update(float dt)
         if (t->isUpdate || (t->interval == 0 && !t->useDelay)) {
             fire(*t, dt);
             if (!t->dead && !t->isUpdate && t->repeat != REPEAT_FOREVER && t->timesFired++ >= t->repeat) {
-                t->dead = true;
+                kill(*t);
             }
             continue;
         }
@@ -162,7 +237,7 @@ void Scheduler::update(float dt)
             t->useDelay = false;
             fire(*t, static_cast<float>(due));
             if (!t->dead && t->repeat != REPEAT_FOREVER && t->timesFired++ >= t->repeat) {
-                t->dead = true;
+                kill(*t);
             }
             if (t->interval <= 0) {
                 break;
@@ -170,8 +245,7 @@ void Scheduler::update(float dt)
         }
     }
     m_updating = false;
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->dead; }),
-                   m_timers.end());
+    purgeDead();
     for (auto& t : m_timers) {
         t->fresh = false;
     }

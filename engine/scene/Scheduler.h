@@ -8,12 +8,21 @@
 // call gets the interval as its delta. Interval 0 means once per frame with
 // the frame's delta. Time is kept in double and compared with a tolerance of
 // 1e-6 s, so 48 frames of 1/48 s are exactly one second.
+//
+// Timers run in the order they were scheduled. Each target's live timers are
+// also indexed by target, so finding, pausing or unscheduling a target's
+// timers costs what the target has, not what the whole scheduler holds (a
+// node's destructor unschedules its timers; a scene torn down at once must
+// not be quadratic). A removed timer is only marked dead; dead timers leave
+// the list at the end of a frame, or when they outnumber the live ones while
+// no frame runs, so removing a timer inside its own callback is safe.
 #include "engine/scene/Ref.h"
 
 #include <climits>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -65,12 +74,22 @@ private:
         bool fresh = false; // added during the current update
         bool isUpdate = false;
     };
+    // A target's live timers (in no particular order) and whether it is paused.
+    struct TargetTimers {
+        std::vector<Timer*> live;
+        bool paused = false;
+    };
     Timer* find(const std::string& key, const Ref* target) const;
     void fire(Timer& t, float dt);
+    void kill(Timer& t);
+    void dropTargetIfUnused(std::unordered_map<const Ref*, TargetTimers>::iterator it);
+    void purgeDead();
 
-    std::vector<std::unique_ptr<Timer>> m_timers;
-    std::vector<const Ref*> m_pausedTargets;
+    std::vector<std::unique_ptr<Timer>> m_timers; // in schedule order, dead ones included
+    std::unordered_map<const Ref*, TargetTimers> m_targets;
+    size_t m_dead = 0; // dead timers still in m_timers
     bool m_updating = false;
+    bool m_purging = false;
 };
 
 } // namespace engine
