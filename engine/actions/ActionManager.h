@@ -1,10 +1,20 @@
 #pragma once
-// Runs every node's actions once per frame. A target is retained while it has
-// actions, and an action is retained while it runs, so a node removed by its
-// own action (RemoveSelf, a callback) lives until that step returns.
+// Runs every node's actions once per frame, in the order they were started.
+//
+// A target is retained while it has actions that are not paused, and an
+// action is retained while it runs, so a node removed by its own action
+// (RemoveSelf, a callback) lives until that step returns. Paused actions do
+// not hold their node: a node outside the running scene that nobody keeps is
+// freed, and its destructor lets go of its queued actions (forgetTarget).
+//
+// Only running actions are walked each frame: paused ones wait in their
+// target's list and rejoin the running list at the place their start gave
+// them when the target resumes.
 #include "engine/actions/Action.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -13,6 +23,11 @@ class Node;
 
 class ActionManager {
 public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
@@ -24,6 +39,9 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void removeAllActions();
+    // The node is being destroyed: its actions are released without being
+    // stopped (stopping would touch a node that is half gone).
+    void forgetTarget(Node* target);
 
     void update(float dt);
 
@@ -31,15 +49,36 @@ private:
     struct Entry {
         Action* action = nullptr;
         Node* target = nullptr;
+        uint64_t order = 0;       // when it was added: the running list is kept in this order
+        uint64_t addedInUpdate = 0; // the update it was added in (0: outside an update)
+        float carry = 0;          // time to step in the update it was added in (see frameRemainder)
         bool paused = false;
         bool dead = false;
-        bool fresh = false;
-        float carry = 0; // time to step in the frame it was added (see currentActionCarry)
+        bool listed = false;      // in m_running
+        bool released = false;    // its action is let go; freed once no list holds it
     };
-    void kill(Entry& e);
+    struct Target {
+        std::vector<Entry*> entries; // live entries, in the order they were added
+        bool held = false;           // the manager retains the node
+    };
+
+    // Marks the entry dead, takes it off its target and stops its action; flush() lets go.
+    void kill(Entry* e);
+    // Releases the actions of dropped entries and settles the touched targets (not while updating).
+    void flush();
+    // Retains or releases the node after its entries changed.
+    void settle(Node* target, bool releaseLater);
+    void list(Entry* e); // into the running list at its place in order
     void stepEntry(Entry& e, float dt);
 
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::unordered_map<const Node*, Target> m_targets;
+    std::vector<Entry*> m_running; // in order; may hold dead or paused entries until the next update
+    std::vector<Entry*> m_dropped; // dead, action not let go yet
+    std::vector<Node*> m_touched;  // targets whose hold may change
+    size_t m_live = 0;
+    size_t m_cursor = 0;       // index in m_running of the entry being stepped
+    uint64_t m_nextOrder = 1;
+    uint64_t m_updateNo = 0;   // counts updates; nonzero while updating
     bool m_updating = false;
 };
 

@@ -603,6 +603,8 @@ bool Animate::init(Animation* animation)
 
 Animate::~Animate()
 {
+    // The sprite may be gone already (destroyed with this action queued): only let go.
+    m_sprite = nullptr;
     restoreOriginal();
     if (m_animation) {
         m_animation->release();
@@ -633,7 +635,7 @@ void Animate::startWithTarget(Node* target)
 
 void Animate::restoreOriginal()
 {
-    // Only while we still have a target: from the destructor this just lets go.
+    // Only while we still have a sprite and a target; otherwise this just lets go.
     if (m_sprite && m_target) {
         if (m_originalFrame) {
             m_sprite->setSpriteFrame(m_originalFrame);
