@@ -3,7 +3,7 @@
 // The curves are the usual Penner ones; EaseIn(rate) is t^rate and
 // EaseOut(rate) is t^(1/rate). Back, elastic and the "In" half of bounce may
 // leave [0, 1]; moves and scales follow the overshoot, composites clamp it.
-#include "engine/actions/Actions.h"
+#include "engine/actions/ActionInterval.h"
 
 namespace engine {
 

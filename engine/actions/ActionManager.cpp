@@ -1,36 +1,11 @@
 #include "engine/actions/ActionManager.h"
 
+#include "engine/actions/FrameRemainder.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
 
 namespace engine {
-namespace {
-float g_carry = -1; // < 0: not inside an action step
-}
-
-float currentActionCarry()
-{
-    return g_carry < 0 ? 0 : g_carry;
-}
-
-void setCurrentActionCarry(float carry)
-{
-    if (g_carry >= 0) {
-        g_carry = carry;
-    }
-}
-
-void Action::startWithTarget(Node* target)
-{
-    m_target = target;
-    m_originalTarget = target;
-}
-
-void Action::stop()
-{
-    m_target = nullptr;
-}
 
 ActionManager::~ActionManager()
 {
@@ -63,7 +38,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     e->target = target;
     e->order = m_nextOrder++;
     e->addedInUpdate = m_updating ? m_updateNo : 0;
-    e->carry = m_updating ? currentActionCarry() : 0;
+    e->carry = m_updating ? static_cast<float>(frameRemainder()) : 0;
     e->paused = paused;
     action->startWithTarget(target);
     m_targets[target].entries.push_back(e);
@@ -317,10 +292,10 @@ void ActionManager::stepEntry(Entry& e, float dt)
     Node* t = e.target;
     a->retain();
     t->retain();
-    float saved = g_carry;
-    g_carry = 0; // the action sets the time left after each point where it calls back
-    a->step(dt);
-    g_carry = saved;
+    {
+        FrameRemainderScope remainder(0); // the action sets it at each point it reaches inside the frame
+        a->step(dt);
+    }
     if (!e.dead && a->isDone()) {
         kill(&e);
     }

@@ -51,7 +51,7 @@ private:
         Node* target = nullptr;
         uint64_t order = 0;       // when it was added: the running list is kept in this order
         uint64_t addedInUpdate = 0; // the update it was added in (0: outside an update)
-        float carry = 0;          // time to step in the update it was added in (see frameRemainder)
+        float carry = 0;          // time to step in the update it was added in (the frame remainder then)
         bool paused = false;
         bool dead = false;
         bool listed = false;      // in m_running
