@@ -3,7 +3,7 @@
 //
 //   ActionInterval.h   the timed base, DelayTime
 //   PositionActions.h  moves, jumps, Bezier curves
-//   Tweens.h           scale, rotation, opacity, tint, progress
+//   Tweens.h           scale, rotation, opacity, tint, progress (PropertyTween.h)
 //   Blink.h            blinking
 //   Animate.h          frame animation
 //   ActionInstant.h    callbacks, show/hide, place, flips, removal

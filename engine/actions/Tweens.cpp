@@ -22,224 +22,77 @@ uint8_t lerpByte(uint8_t a, uint8_t b, float t)
 
 } // namespace
 
-ScaleTo* ScaleTo::create(float duration, float scale)
+namespace property {
+
+Vec2 Scale::get(const Node& n)
 {
-    return createWithInit<ScaleTo>(duration, scale, scale);
+    return Vec2(n.getScaleX(), n.getScaleY());
 }
 
-ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
+void Scale::set(Node& n, Vec2 v)
 {
-    return createWithInit<ScaleTo>(duration, scaleX, scaleY);
+    n.setScale(v.x, v.y);
 }
 
-bool ScaleTo::init(float duration, float scaleX, float scaleY)
+Vec2 Scale::interpolate(Vec2 from, Vec2 to, float t)
 {
-    m_endX = scaleX;
-    m_endY = scaleY;
-    return initWithDuration(duration);
+    return Vec2(lerp(from.x, to.x, t), lerp(from.y, to.y, t));
 }
 
-void ScaleTo::startWithTarget(Node* target)
+float Rotation::get(const Node& n)
 {
-    ActionInterval::startWithTarget(target);
-    m_startX = target->getScaleX();
-    m_startY = target->getScaleY();
+    return n.getRotation();
 }
 
-void ScaleTo::update(float t)
+void Rotation::set(Node& n, float v)
 {
-    if (!m_target) {
-        return;
-    }
-    if (t == 1) {
-        m_target->setScale(m_endX, m_endY);
-        return;
-    }
-    m_target->setScale(lerp(m_startX, m_endX, t), lerp(m_startY, m_endY, t));
+    n.setRotation(v);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale)
+float Rotation::interpolate(float from, float to, float t)
 {
-    return createWithInit<ScaleBy>(duration, scale, scale);
+    return lerp(from, to, t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY)
+uint8_t Opacity::get(const Node& n)
 {
-    return createWithInit<ScaleBy>(duration, scaleX, scaleY);
+    return n.getOpacity();
 }
 
-bool ScaleBy::init(float duration, float scaleX, float scaleY)
+void Opacity::set(Node& n, uint8_t v)
 {
-    m_factorX = scaleX;
-    m_factorY = scaleY;
-    return initWithDuration(duration);
+    n.setOpacity(v);
 }
 
-void ScaleBy::startWithTarget(Node* target)
+uint8_t Opacity::interpolate(uint8_t from, uint8_t to, float t)
 {
-    ScaleTo::startWithTarget(target);
-    m_endX = m_startX * m_factorX;
-    m_endY = m_startY * m_factorY;
+    return lerpByte(from, to, t);
 }
 
-RotateTo* RotateTo::create(float duration, float degrees)
+Color3B Tint::get(const Node& n)
 {
-    return createWithInit<RotateTo>(duration, degrees);
+    return n.getColor();
 }
 
-bool RotateTo::init(float duration, float degrees)
+void Tint::set(Node& n, Color3B v)
 {
-    m_end = degrees;
-    return initWithDuration(duration);
+    n.setColor(v);
 }
 
-void RotateTo::startWithTarget(Node* target)
+Color3B Tint::interpolate(Color3B from, Color3B to, float t)
 {
-    ActionInterval::startWithTarget(target);
-    m_start = std::fmod(target->getRotation(), 360.0f);
-    float diff = std::fmod(m_end - m_start, 360.0f);
-    if (diff > 180) {
-        diff -= 360;
-    } else if (diff < -180) {
-        diff += 360;
-    }
-    m_delta = diff;
+    return Color3B(lerpByte(from.r, to.r, t), lerpByte(from.g, to.g, t), lerpByte(from.b, to.b, t));
 }
 
-void RotateTo::update(float t)
+PercentageTarget* Percentage::bind(Node* target)
 {
-    if (m_target) {
-        m_target->setRotation(t == 1 ? m_end : m_start + m_delta * t);
-    }
-}
-
-RotateBy* RotateBy::create(float duration, float degrees)
-{
-    return createWithInit<RotateBy>(duration, degrees);
-}
-
-bool RotateBy::init(float duration, float degrees)
-{
-    m_delta = degrees;
-    return initWithDuration(duration);
-}
-
-void RotateBy::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    m_start = target->getRotation();
-}
-
-void RotateBy::update(float t)
-{
-    if (m_target) {
-        m_target->setRotation(m_start + m_delta * t);
-    }
-}
-
-FadeTo* FadeTo::create(float duration, uint8_t opacity)
-{
-    return createWithInit<FadeTo>(duration, opacity);
-}
-
-bool FadeTo::init(float duration, uint8_t opacity)
-{
-    m_to = opacity;
-    return initWithDuration(duration);
-}
-
-void FadeTo::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    m_from = target->getOpacity();
-}
-
-void FadeTo::update(float t)
-{
-    if (m_target) {
-        m_target->setOpacity(lerpByte(m_from, m_to, t));
-    }
-}
-
-FadeIn* FadeIn::create(float duration)
-{
-    return createWithInit<FadeIn>(duration, static_cast<uint8_t>(255));
-}
-
-FadeOut* FadeOut::create(float duration)
-{
-    return createWithInit<FadeOut>(duration, static_cast<uint8_t>(0));
-}
-
-TintTo* TintTo::create(float duration, const Color3B& color)
-{
-    return createWithInit<TintTo>(duration, color);
-}
-
-bool TintTo::init(float duration, const Color3B& color)
-{
-    m_to = color;
-    return initWithDuration(duration);
-}
-
-void TintTo::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    m_from = target->getColor();
-}
-
-void TintTo::update(float t)
-{
-    if (m_target) {
-        m_target->setColor(
-            Color3B(lerpByte(m_from.r, m_to.r, t), lerpByte(m_from.g, m_to.g, t), lerpByte(m_from.b, m_to.b, t)));
-    }
-}
-
-ProgressTo* ProgressTo::create(float duration, float percent)
-{
-    return createWithInit<ProgressTo>(duration, percent);
-}
-
-bool ProgressTo::init(float duration, float percent)
-{
-    m_to = percent;
-    return initWithDuration(duration);
-}
-
-void ProgressTo::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    m_progress = dynamic_cast<PercentageTarget*>(target);
-    if (!m_progress) {
+    auto* p = dynamic_cast<PercentageTarget*>(target);
+    if (!p) {
         platform::log("ProgressTo: a %s has no percentage, nothing to do", target->getKind());
-        return;
     }
-    m_from = m_progress->getPercentage();
+    return p;
 }
 
-void ProgressTo::update(float t)
-{
-    if (m_progress && m_target) {
-        m_progress->setPercentage(t == 1 ? m_to : lerp(m_from, m_to, t));
-    }
-}
-
-ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent)
-{
-    return createWithInit<ProgressFromTo>(duration, fromPercent, toPercent);
-}
-
-bool ProgressFromTo::init(float duration, float fromPercent, float toPercent)
-{
-    m_start = fromPercent;
-    return ProgressTo::init(duration, toPercent);
-}
-
-void ProgressFromTo::startWithTarget(Node* target)
-{
-    ProgressTo::startWithTarget(target);
-    m_from = m_start;
-}
+} // namespace property
 
 } // namespace engine

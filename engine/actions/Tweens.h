@@ -1,123 +1,94 @@
 #pragma once
-// The node's animated properties: scale, rotation, opacity, tint and the
-// percentage of a progress bar, To and By forms.
-#include "engine/actions/ActionInterval.h"
+// The node's animated properties (scale, rotation, opacity, colour, the
+// percentage of a progress bar) and their tweens, To and By forms.
+#include "engine/actions/PropertyTween.h"
 #include "engine/scene/PercentageTarget.h"
 #include "engine/scene/Types.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
 
-class ScaleTo : public ActionInterval {
-public:
-    static ScaleTo* create(float duration, float scale);
-    static ScaleTo* create(float duration, float scaleX, float scaleY);
-    bool init(float duration, float scaleX, float scaleY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
+namespace property {
 
-protected:
-    float m_startX = 1, m_startY = 1;
-    float m_endX = 1, m_endY = 1;
+// x and y scale; create() takes one scale for both or the two.
+struct Scale : NodeProperty<Vec2> {
+    static Value make(float both) { return Vec2(both, both); }
+    static Value make(float x, float y) { return Vec2(x, y); }
+    static Value get(const Node& n);
+    static void set(Node& n, Value v);
+    static Value interpolate(Value from, Value to, float t);
+    static Value by(Value now, Value factor) { return Vec2(now.x * factor.x, now.y * factor.y); }
 };
 
+// Degrees, clockwise.
+struct Rotation : NodeProperty<float> {
+    static Value get(const Node& n);
+    static void set(Node& n, Value v);
+    static Value interpolate(Value from, Value to, float t);
+    static Value by(Value now, Value degrees) { return now + degrees; }
+};
+
+struct Opacity : NodeProperty<uint8_t> {
+    static Value get(const Node& n);
+    static void set(Node& n, Value v);
+    static Value interpolate(Value from, Value to, float t);
+};
+
+struct Tint : NodeProperty<Color3B> {
+    static Value get(const Node& n);
+    static void set(Node& n, Value v);
+    static Value interpolate(Value from, Value to, float t);
+};
+
+// The percentage of a PercentageTarget node (others: logged, nothing done).
+struct Percentage : NodeProperty<float> {
+    using Holder = PercentageTarget;
+    static Holder* bind(Node* target);
+    static Value get(const Holder& p) { return p.getPercentage(); }
+    static void set(Holder& p, Value v) { p.setPercentage(v); }
+    static Value interpolate(Value from, Value to, float t) { return from + (to - from) * t; }
+};
+
+} // namespace property
+
+namespace tween {
+// RotateTo's way: turns the shorter way round to the absolute angle.
+struct ShortestTurnTo {
+    static constexpr int kValues = 1;
+    template <class P>
+    static TweenSpan<float> begin(float now, float target, float)
+    {
+        const float start = std::fmod(now, 360.0f);
+        float diff = std::fmod(target - start, 360.0f);
+        if (diff > 180) {
+            diff -= 360;
+        } else if (diff < -180) {
+            diff += 360;
+        }
+        return {start, start + diff, target};
+    }
+};
+} // namespace tween
+
+using ScaleTo = PropertyTween<property::Scale, tween::To>;
 // Multiplies the scale the node has when the action starts.
-class ScaleBy : public ScaleTo {
-public:
-    static ScaleBy* create(float duration, float scale);
-    static ScaleBy* create(float duration, float scaleX, float scaleY);
-    bool init(float duration, float scaleX, float scaleY);
-    void startWithTarget(Node* target) override;
-
-protected:
-    float m_factorX = 1, m_factorY = 1;
-};
-
-// Turns the shorter way round to an absolute angle (degrees, clockwise).
-class RotateTo : public ActionInterval {
-public:
-    static RotateTo* create(float duration, float degrees);
-    bool init(float duration, float degrees);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    float m_end = 0;
-    float m_start = 0;
-    float m_delta = 0;
-};
-
-class RotateBy : public ActionInterval {
-public:
-    static RotateBy* create(float duration, float degrees);
-    bool init(float duration, float degrees);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    float m_start = 0;
-    float m_delta = 0;
-};
-
+using ScaleBy = PropertyTween<property::Scale, tween::By>;
+using RotateTo = PropertyTween<property::Rotation, tween::ShortestTurnTo>;
+using RotateBy = PropertyTween<property::Rotation, tween::By>;
 // From the opacity the node has when the action starts.
-class FadeTo : public ActionInterval {
-public:
-    static FadeTo* create(float duration, uint8_t opacity);
-    bool init(float duration, uint8_t opacity);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
+using FadeTo = PropertyTween<property::Opacity, tween::To>;
+using TintTo = PropertyTween<property::Tint, tween::To>;
+// From the node's current percentage.
+using ProgressTo = PropertyTween<property::Percentage, tween::To>;
+using ProgressFromTo = PropertyTween<property::Percentage, tween::FromTo>;
 
-protected:
-    uint8_t m_from = 255;
-    uint8_t m_to = 255;
+struct FadeIn {
+    static FadeTo* create(float duration) { return FadeTo::create(duration, 255); }
 };
-
-class FadeIn : public FadeTo {
-public:
-    static FadeIn* create(float duration);
-};
-
-class FadeOut : public FadeTo {
-public:
-    static FadeOut* create(float duration);
-};
-
-class TintTo : public ActionInterval {
-public:
-    static TintTo* create(float duration, const Color3B& color);
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B(r, g, b)); }
-    bool init(float duration, const Color3B& color);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    Color3B m_from;
-    Color3B m_to;
-};
-
-// Drives a PercentageTarget node from its current percentage.
-class ProgressTo : public ActionInterval {
-public:
-    static ProgressTo* create(float duration, float percent);
-    bool init(float duration, float percent);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    PercentageTarget* m_progress = nullptr;
-    float m_from = 0;
-    float m_to = 0;
-};
-
-class ProgressFromTo : public ProgressTo {
-public:
-    static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
-    bool init(float duration, float fromPercent, float toPercent);
-    void startWithTarget(Node* target) override;
-
-protected:
-    float m_start = 0;
+struct FadeOut {
+    static FadeTo* create(float duration) { return FadeTo::create(duration, 0); }
 };
 
 } // namespace engine
