@@ -6,6 +6,25 @@
 
 namespace engine {
 
+ActionInstant* ActionInstant::create(Deed deed)
+{
+    return createWithInit<ActionInstant>(std::move(deed));
+}
+
+ActionInstant* ActionInstant::create(std::function<void()> fn)
+{
+    if (!fn) {
+        return create(Deed());
+    }
+    return create([fn = std::move(fn)](Node*) { fn(); });
+}
+
+bool ActionInstant::init(Deed deed)
+{
+    m_deed = std::move(deed);
+    return true;
+}
+
 void ActionInstant::startWithTarget(Node* target)
 {
     FiniteTimeAction::startWithTarget(target);
@@ -22,124 +41,54 @@ void ActionInstant::step(float dt)
     update(1);
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn)
+void ActionInstant::update(float)
 {
-    return createWithInit<CallFunc>(std::move(fn));
-}
-
-bool CallFunc::init(std::function<void()> fn)
-{
-    m_fn = std::move(fn);
-    return true;
-}
-
-void CallFunc::update(float)
-{
-    if (m_fn) {
-        m_fn();
+    if (m_deed && m_target) {
+        m_deed(m_target);
     }
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn)
+ActionInstant* RemoveSelf::create(bool cleanup)
 {
-    return createWithInit<CallFuncN>(std::move(fn));
+    return ActionInstant::create([cleanup](Node* n) { n->removeFromParentAndCleanup(cleanup); });
 }
 
-bool CallFuncN::init(std::function<void(Node*)> fn)
+ActionInstant* Show::create()
 {
-    m_fn = std::move(fn);
-    return true;
+    return ActionInstant::create([](Node* n) { n->setVisible(true); });
 }
 
-void CallFuncN::update(float)
+ActionInstant* Hide::create()
 {
-    if (m_fn && m_target) {
-        m_fn(m_target);
-    }
+    return ActionInstant::create([](Node* n) { n->setVisible(false); });
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup)
+ActionInstant* ToggleVisibility::create()
 {
-    return createWithInit<RemoveSelf>(cleanup);
+    return ActionInstant::create([](Node* n) { n->setVisible(!n->isVisible()); });
 }
 
-void RemoveSelf::update(float)
+ActionInstant* Place::create(const Vec2& position)
 {
-    if (m_target) {
-        m_target->removeFromParentAndCleanup(m_cleanup);
-    }
+    return ActionInstant::create([position](Node* n) { n->setPosition(position); });
 }
 
-Show* Show::create()
+ActionInstant* FlipX::create(bool flipped)
 {
-    return createWithInit<Show>();
+    return ActionInstant::create([flipped](Node* n) {
+        if (auto* s = dynamic_cast<Sprite*>(n)) {
+            s->setFlippedX(flipped);
+        }
+    });
 }
 
-void Show::update(float)
+ActionInstant* FlipY::create(bool flipped)
 {
-    if (m_target) {
-        m_target->setVisible(true);
-    }
-}
-
-Hide* Hide::create()
-{
-    return createWithInit<Hide>();
-}
-
-void Hide::update(float)
-{
-    if (m_target) {
-        m_target->setVisible(false);
-    }
-}
-
-ToggleVisibility* ToggleVisibility::create()
-{
-    return createWithInit<ToggleVisibility>();
-}
-
-void ToggleVisibility::update(float)
-{
-    if (m_target) {
-        m_target->setVisible(!m_target->isVisible());
-    }
-}
-
-Place* Place::create(const Vec2& position)
-{
-    return createWithInit<Place>(position);
-}
-
-void Place::update(float)
-{
-    if (m_target) {
-        m_target->setPosition(m_position);
-    }
-}
-
-FlipX* FlipX::create(bool flipped)
-{
-    return createWithInit<FlipX>(flipped);
-}
-
-void FlipX::update(float)
-{
-    if (auto* s = dynamic_cast<Sprite*>(m_target)) {
-        s->setFlippedX(m_flipped);
-    }
-}
-
-FlipY* FlipY::create(bool flipped)
-{
-    return createWithInit<FlipY>(flipped);
-}
-
-void FlipY::update(float)
-{
-    if (auto* s = dynamic_cast<Sprite*>(m_target)) {
-        s->setFlippedY(m_flipped);
-    }
+    return ActionInstant::create([flipped](Node* n) {
+        if (auto* s = dynamic_cast<Sprite*>(n)) {
+            s->setFlippedY(flipped);
+        }
+    });
 }
 
 } // namespace engine

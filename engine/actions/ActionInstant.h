@@ -1,7 +1,9 @@
 #pragma once
-// Instant actions: callbacks, show and hide, place, flips, removal. Stepped
-// alone one happens at the start of its step, so the whole step is the frame
+// The instant action: one deed done to the node at one point in time. Stepped
+// alone it happens at the start of its step, so the whole step is the frame
 // remainder; inside a composite it happens at the point its turn comes.
+//
+// The named instant actions are factories of it.
 #include "engine/actions/Action.h"
 #include "engine/scene/Types.h"
 
@@ -11,96 +13,48 @@ namespace engine {
 
 class ActionInstant : public FiniteTimeAction {
 public:
+    // The deed gets the node the action runs on; it is not done once the action is stopped.
+    using Deed = std::function<void(Node*)>;
+    static ActionInstant* create(Deed deed);
+    static ActionInstant* create(std::function<void()> fn);
+    bool init(Deed deed);
+
     void startWithTarget(Node* target) override;
     bool isDone() const override { return m_done; }
     void step(float dt) override;
+    void update(float t) override;
 
-protected:
+private:
+    Deed m_deed;
     bool m_done = false;
 };
 
-class CallFunc : public ActionInstant {
-public:
-    static CallFunc* create(std::function<void()> fn);
-    bool init(std::function<void()> fn);
-    void update(float t) override;
-
-protected:
-    std::function<void()> m_fn;
-};
-
-// The callback gets the node the action runs on.
-class CallFuncN : public ActionInstant {
-public:
-    static CallFuncN* create(std::function<void(Node*)> fn);
-    bool init(std::function<void(Node*)> fn);
-    void update(float t) override;
-
-protected:
-    std::function<void(Node*)> m_fn;
-};
+// Calls back; CallFuncN's callback gets the node.
+using CallFunc = ActionInstant;
+using CallFuncN = ActionInstant;
 
 // Removes the node from its parent (with cleanup by default: its actions and timers stop).
-class RemoveSelf : public ActionInstant {
-public:
-    static RemoveSelf* create(bool cleanup = true);
-    bool init(bool cleanup) { m_cleanup = cleanup; return true; }
-    void update(float t) override;
-
-protected:
-    bool m_cleanup = true;
+struct RemoveSelf {
+    static ActionInstant* create(bool cleanup = true);
 };
-
-class Show : public ActionInstant {
-public:
-    static Show* create();
-    bool init() { return true; }
-    void update(float t) override;
+struct Show {
+    static ActionInstant* create();
 };
-
-class Hide : public ActionInstant {
-public:
-    static Hide* create();
-    bool init() { return true; }
-    void update(float t) override;
+struct Hide {
+    static ActionInstant* create();
 };
-
-class ToggleVisibility : public ActionInstant {
-public:
-    static ToggleVisibility* create();
-    bool init() { return true; }
-    void update(float t) override;
+struct ToggleVisibility {
+    static ActionInstant* create();
 };
-
-class Place : public ActionInstant {
-public:
-    static Place* create(const Vec2& position);
-    bool init(const Vec2& position) { m_position = position; return true; }
-    void update(float t) override;
-
-protected:
-    Vec2 m_position;
+struct Place {
+    static ActionInstant* create(const Vec2& position);
 };
-
-// Flips a Sprite horizontally (other targets: ignored).
-class FlipX : public ActionInstant {
-public:
-    static FlipX* create(bool flipped);
-    bool init(bool flipped) { m_flipped = flipped; return true; }
-    void update(float t) override;
-
-protected:
-    bool m_flipped = false;
+// Flip a Sprite (other targets: ignored).
+struct FlipX {
+    static ActionInstant* create(bool flipped);
 };
-
-class FlipY : public ActionInstant {
-public:
-    static FlipY* create(bool flipped);
-    bool init(bool flipped) { m_flipped = flipped; return true; }
-    void update(float t) override;
-
-protected:
-    bool m_flipped = false;
+struct FlipY {
+    static ActionInstant* create(bool flipped);
 };
 
 } // namespace engine
