@@ -8,7 +8,7 @@
 //   Animate.h          frame animation
 //   ActionInstant.h    callbacks, show/hide, place, flips, removal
 //   Composites.h       sequence, spawn, repeat
-//   ActionEase.h       eases
+//   ActionEase.h       eases (curves in EaseCurves.h)
 //
 // Every create() returns an autoreleased object; Node::runAction hands it to
 // the ActionManager, which retains it (and the node) while it runs. An action
