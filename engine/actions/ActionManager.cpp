@@ -7,24 +7,22 @@
 
 namespace engine {
 
-ActionManager::~ActionManager()
+ActionManager::~ActionManager() = default; // at exit the objects are not released (their owners may be gone)
+
+ActionManager::Entry* ActionManager::newEntry()
 {
-    // At exit: the objects are not released (their owners may be gone), only our records.
-    for (auto& [node, t] : m_targets) {
-        for (Entry* e : t.entries) {
-            if (!e->listed) {
-                delete e;
-            }
-        }
+    if (m_free.empty()) {
+        return &m_pool.emplace_back();
     }
-    for (Entry* e : m_dropped) {
-        if (!e->listed) {
-            delete e;
-        }
-    }
-    for (Entry* e : m_running) {
-        delete e;
-    }
+    Entry* e = m_free.back();
+    m_free.pop_back();
+    *e = Entry();
+    return e;
+}
+
+void ActionManager::freeEntry(Entry* e)
+{
+    m_free.push_back(e);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused)
@@ -33,7 +31,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         return;
     }
     action->retain();
-    auto* e = new Entry();
+    Entry* e = newEntry();
     e->action = action;
     e->target = target;
     e->order = m_nextOrder++;
@@ -68,6 +66,7 @@ void ActionManager::kill(Entry* e)
     }
     e->dead = true;
     --m_live;
+    m_runningStale = m_runningStale || e->listed;
     auto it = m_targets.find(e->target);
     if (it != m_targets.end()) {
         auto& v = it->second.entries;
@@ -93,7 +92,7 @@ void ActionManager::flush()
             Action* a = e->action;
             e->released = true;
             if (!e->listed) {
-                delete e;
+                freeEntry(e);
             }
             a->release();
         }
@@ -231,7 +230,8 @@ void ActionManager::pauseTarget(Node* target)
         return;
     }
     for (Entry* e : it->second.entries) {
-        e->paused = true; // left in the running list until the next update passes it
+        e->paused = true; // left in the running list until the next update's end
+        m_runningStale = m_runningStale || e->listed;
     }
     if (m_updating) {
         m_touched.push_back(target);
@@ -281,6 +281,7 @@ void ActionManager::forgetTarget(Node* target)
     for (Entry* e : entries) {
         e->dead = true;
         --m_live;
+        m_runningStale = m_runningStale || e->listed;
         m_dropped.push_back(e);
     }
     flush();
@@ -288,10 +289,9 @@ void ActionManager::forgetTarget(Node* target)
 
 void ActionManager::stepEntry(Entry& e, float dt)
 {
+    // No retains needed here: while updating, nothing the step does lets go of
+    // the entry's action or of the node's hold before the walk is over.
     Action* a = e.action;
-    Node* t = e.target;
-    a->retain();
-    t->retain();
     {
         FrameRemainderScope remainder(0); // the action sets it at each point it reaches inside the frame
         a->step(dt);
@@ -299,8 +299,6 @@ void ActionManager::stepEntry(Entry& e, float dt)
     if (!e.dead && a->isDone()) {
         kill(&e);
     }
-    a->release();
-    t->release(); // never the last hold: the entry keeps it until the update's end
 }
 
 void ActionManager::update(float dt)
@@ -320,19 +318,22 @@ void ActionManager::update(float dt)
         stepEntry(e, dt);
     }
     m_updating = false;
-    // Paused and dead entries leave the running list; a dead one whose action is let go already is freed.
-    size_t kept = 0;
-    for (Entry* e : m_running) {
-        if (!e->dead && !e->paused) {
-            m_running[kept++] = e;
-            continue;
+    if (m_runningStale) {
+        // Paused and dead entries leave the running list; a dead one whose action is let go already is freed.
+        m_runningStale = false;
+        size_t kept = 0;
+        for (Entry* e : m_running) {
+            if (!e->dead && !e->paused) {
+                m_running[kept++] = e;
+                continue;
+            }
+            e->listed = false;
+            if (e->released) {
+                freeEntry(e);
+            }
         }
-        e->listed = false;
-        if (e->released) {
-            delete e;
-        }
+        m_running.resize(kept);
     }
-    m_running.resize(kept);
     flush();
 }
 

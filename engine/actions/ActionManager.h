@@ -13,7 +13,7 @@
 #include "engine/actions/Action.h"
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +63,8 @@ private:
     };
 
     // Marks the entry dead, takes it off its target and stops its action; flush() lets go.
+    Entry* newEntry();
+    void freeEntry(Entry* e);
     void kill(Entry* e);
     // Releases the actions of dropped entries and settles the touched targets (not while updating).
     void flush();
@@ -71,6 +73,9 @@ private:
     void list(Entry* e); // into the running list at its place in order
     void stepEntry(Entry& e, float dt);
 
+    // Entries live in a pool: the walk over the running list reads them almost in a row.
+    std::deque<Entry> m_pool;
+    std::vector<Entry*> m_free;
     std::unordered_map<const Node*, Target> m_targets;
     std::vector<Entry*> m_running; // in order; may hold dead or paused entries until the next update
     std::vector<Entry*> m_dropped; // dead, action not let go yet
@@ -80,6 +85,7 @@ private:
     uint64_t m_nextOrder = 1;
     uint64_t m_updateNo = 0;   // counts updates; nonzero while updating
     bool m_updating = false;
+    bool m_runningStale = false; // m_running holds dead or paused entries
 };
 
 } // namespace engine
