@@ -8,20 +8,18 @@ namespace engine {
 
 ActionInstant* ActionInstant::create(Deed deed)
 {
-    return createWithInit<ActionInstant>(std::move(deed));
+    return createWithInit<ActionInstant>(std::move(deed), std::function<void()>());
 }
 
-ActionInstant* ActionInstant::create(std::function<void()> fn)
+ActionInstant* ActionInstant::create(std::function<void()> call)
 {
-    if (!fn) {
-        return create(Deed());
-    }
-    return create([fn = std::move(fn)](Node*) { fn(); });
+    return createWithInit<ActionInstant>(Deed(), std::move(call));
 }
 
-bool ActionInstant::init(Deed deed)
+bool ActionInstant::init(Deed deed, std::function<void()> call)
 {
     m_deed = std::move(deed);
+    m_call = std::move(call);
     return true;
 }
 
@@ -43,7 +41,9 @@ void ActionInstant::step(float dt)
 
 void ActionInstant::update(float)
 {
-    if (m_deed && m_target) {
+    if (m_call) {
+        m_call();
+    } else if (m_deed && m_target) {
         m_deed(m_target);
     }
 }

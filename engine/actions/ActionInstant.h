@@ -16,8 +16,9 @@ public:
     // The deed gets the node the action runs on; it is not done once the action is stopped.
     using Deed = std::function<void(Node*)>;
     static ActionInstant* create(Deed deed);
-    static ActionInstant* create(std::function<void()> fn);
-    bool init(Deed deed);
+    // A plain callback.
+    static ActionInstant* create(std::function<void()> call);
+    bool init(Deed deed, std::function<void()> call);
 
     void startWithTarget(Node* target) override;
     bool isDone() const override { return m_done; }
@@ -26,6 +27,7 @@ public:
 
 private:
     Deed m_deed;
+    std::function<void()> m_call;
     bool m_done = false;
 };
 

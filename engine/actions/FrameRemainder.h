@@ -10,14 +10,24 @@
 // frame, so chains of delays started from callbacks add up exactly.
 namespace engine {
 
+namespace detail {
+extern double g_frameRemainder;
+}
+
 // Seconds, never negative; 0 outside any action step.
-double frameRemainder();
+inline double frameRemainder()
+{
+    return detail::g_frameRemainder;
+}
 
 // Sets the remainder (negative values count as 0) for its lifetime.
 class FrameRemainderScope {
 public:
-    explicit FrameRemainderScope(double seconds);
-    ~FrameRemainderScope();
+    explicit FrameRemainderScope(double seconds) : m_saved(detail::g_frameRemainder)
+    {
+        detail::g_frameRemainder = seconds > 0 ? seconds : 0;
+    }
+    ~FrameRemainderScope() { detail::g_frameRemainder = m_saved; }
     FrameRemainderScope(const FrameRemainderScope&) = delete;
     FrameRemainderScope& operator=(const FrameRemainderScope&) = delete;
 
