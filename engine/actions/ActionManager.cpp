@@ -6,8 +6,29 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
+// Below this many stale entries outside an update, the next update compacts the running list.
+constexpr size_t kCompactAtLeast = 64;
+}
 
 ActionManager::~ActionManager() = default; // at exit the objects are not released (their owners may be gone)
+
+void ActionManager::EntryList::push_back(Entry* e)
+{
+    e->prevOfTarget = m_last;
+    e->nextOfTarget = nullptr;
+    (m_last ? m_last->nextOfTarget : m_first) = e;
+    m_last = e;
+    ++m_count;
+}
+
+void ActionManager::EntryList::erase(Entry* e)
+{
+    (e->prevOfTarget ? e->prevOfTarget->nextOfTarget : m_first) = e->nextOfTarget;
+    (e->nextOfTarget ? e->nextOfTarget->prevOfTarget : m_last) = e->prevOfTarget;
+    e->prevOfTarget = e->nextOfTarget = nullptr;
+    --m_count;
+}
 
 ActionManager::Entry* ActionManager::newEntry()
 {
@@ -39,16 +60,42 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     e->carry = m_updating ? static_cast<float>(frameRemainder()) : 0;
     e->paused = paused;
     action->startWithTarget(target);
-    m_targets[target].entries.push_back(e);
+    Target& t = m_targets[target];
+    t.entries.push_back(e);
     ++m_live;
     if (!paused) {
         list(e);
+        if (!t.held) {
+            t.held = true;
+            target->retain();
+        }
     }
-    settle(target, false);
+}
+
+void ActionManager::compactRunning()
+{
+    // Paused and dead entries leave the running list; a dead one whose action is let go already is freed.
+    size_t kept = 0;
+    for (Entry* e : m_running) {
+        if (!e->dead && !e->paused) {
+            m_running[kept++] = e;
+            continue;
+        }
+        e->listed = false;
+        if (e->released) {
+            freeEntry(e);
+        }
+    }
+    m_running.resize(kept);
+    m_stale = 0;
 }
 
 void ActionManager::list(Entry* e)
 {
+    // Without frames (loading, tests) stale entries would pile up: compact once they are half the list.
+    if (!m_updating && m_stale > kCompactAtLeast && m_stale * 2 > m_running.size()) {
+        compactRunning();
+    }
     auto at = std::lower_bound(m_running.begin(), m_running.end(), e->order,
                                [](const Entry* x, uint64_t order) { return x->order < order; });
     const size_t index = static_cast<size_t>(at - m_running.begin());
@@ -66,11 +113,10 @@ void ActionManager::kill(Entry* e)
     }
     e->dead = true;
     --m_live;
-    m_runningStale = m_runningStale || e->listed;
+    m_stale += e->listed ? 1 : 0;
     auto it = m_targets.find(e->target);
     if (it != m_targets.end()) {
-        auto& v = it->second.entries;
-        v.erase(std::find(v.begin(), v.end(), e));
+        it->second.entries.erase(e);
     }
     m_touched.push_back(e->target);
     m_dropped.push_back(e);
@@ -169,7 +215,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
     if (it == m_targets.end()) {
         return;
     }
-    std::vector<Entry*> entries = it->second.entries;
+    const std::vector<Entry*> entries(it->second.entries.begin(), it->second.entries.end());
     for (Entry* e : entries) {
         kill(e);
     }
@@ -231,7 +277,7 @@ void ActionManager::pauseTarget(Node* target)
     }
     for (Entry* e : it->second.entries) {
         e->paused = true; // left in the running list until the next update's end
-        m_runningStale = m_runningStale || e->listed;
+        m_stale += e->listed ? 1 : 0;
     }
     if (m_updating) {
         m_touched.push_back(target);
@@ -275,13 +321,12 @@ void ActionManager::forgetTarget(Node* target)
     if (it == m_targets.end()) {
         return;
     }
-    std::vector<Entry*> entries;
-    entries.swap(it->second.entries);
+    const std::vector<Entry*> entries(it->second.entries.begin(), it->second.entries.end());
     m_targets.erase(it);
     for (Entry* e : entries) {
         e->dead = true;
         --m_live;
-        m_runningStale = m_runningStale || e->listed;
+        m_stale += e->listed ? 1 : 0;
         m_dropped.push_back(e);
     }
     flush();
@@ -318,21 +363,8 @@ void ActionManager::update(float dt)
         stepEntry(e, dt);
     }
     m_updating = false;
-    if (m_runningStale) {
-        // Paused and dead entries leave the running list; a dead one whose action is let go already is freed.
-        m_runningStale = false;
-        size_t kept = 0;
-        for (Entry* e : m_running) {
-            if (!e->dead && !e->paused) {
-                m_running[kept++] = e;
-                continue;
-            }
-            e->listed = false;
-            if (e->released) {
-                freeEntry(e);
-            }
-        }
-        m_running.resize(kept);
+    if (m_stale > 0) {
+        compactRunning();
     }
     flush();
 }

@@ -13,7 +13,9 @@
 #include "engine/actions/Action.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -56,9 +58,41 @@ private:
         bool dead = false;
         bool listed = false;      // in m_running
         bool released = false;    // its action is let go; freed once no list holds it
+        Entry* prevOfTarget = nullptr;
+        Entry* nextOfTarget = nullptr;
+    };
+    // A target's live entries, in the order they were added, linked through them.
+    class EntryList {
+    public:
+        struct Iterator {
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Entry*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = Entry**;
+            using reference = Entry*;
+            Entry* at;
+            Entry* operator*() const { return at; }
+            Iterator& operator++()
+            {
+                at = at->nextOfTarget;
+                return *this;
+            }
+            bool operator==(const Iterator& o) const { return at == o.at; }
+        };
+        Iterator begin() const { return {m_first}; }
+        Iterator end() const { return {nullptr}; }
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        void push_back(Entry* e);
+        void erase(Entry* e);
+
+    private:
+        Entry* m_first = nullptr;
+        Entry* m_last = nullptr;
+        size_t m_count = 0;
     };
     struct Target {
-        std::vector<Entry*> entries; // live entries, in the order they were added
+        EntryList entries;
         bool held = false;           // the manager retains the node
     };
 
@@ -71,6 +105,7 @@ private:
     // Retains or releases the node after its entries changed.
     void settle(Node* target, bool releaseLater);
     void list(Entry* e); // into the running list at its place in order
+    void compactRunning();
     void stepEntry(Entry& e, float dt);
 
     // Entries live in a pool: the walk over the running list reads them almost in a row.
@@ -85,7 +120,7 @@ private:
     uint64_t m_nextOrder = 1;
     uint64_t m_updateNo = 0;   // counts updates; nonzero while updating
     bool m_updating = false;
-    bool m_runningStale = false; // m_running holds dead or paused entries
+    size_t m_stale = 0; // entries of m_running that became dead or paused (may count one twice)
 };
 
 } // namespace engine
