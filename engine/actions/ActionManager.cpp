@@ -15,7 +15,6 @@ ActionManager::~ActionManager() = default; // at exit the objects are not releas
 
 void ActionManager::EntryList::push_back(Entry* e)
 {
-    e->prevOfTarget = m_last;
     e->nextOfTarget = nullptr;
     (m_last ? m_last->nextOfTarget : m_first) = e;
     m_last = e;
@@ -24,9 +23,16 @@ void ActionManager::EntryList::push_back(Entry* e)
 
 void ActionManager::EntryList::erase(Entry* e)
 {
-    (e->prevOfTarget ? e->prevOfTarget->nextOfTarget : m_first) = e->nextOfTarget;
-    (e->nextOfTarget ? e->nextOfTarget->prevOfTarget : m_last) = e->prevOfTarget;
-    e->prevOfTarget = e->nextOfTarget = nullptr;
+    // A node has a few actions at a time: the walk is short.
+    Entry* before = nullptr;
+    for (Entry* at = m_first; at && at != e; at = at->nextOfTarget) {
+        before = at;
+    }
+    (before ? before->nextOfTarget : m_first) = e->nextOfTarget;
+    if (m_last == e) {
+        m_last = before;
+    }
+    e->nextOfTarget = nullptr;
     --m_count;
 }
 
@@ -349,7 +355,9 @@ void ActionManager::stepEntry(Entry& e, float dt)
 void ActionManager::update(float dt)
 {
     m_updating = true;
-    ++m_updateNo;
+    if (++m_updateNo == 0) {
+        m_updateNo = 1; // 0 marks entries added outside an update
+    }
     for (m_cursor = 0; m_cursor < m_running.size(); ++m_cursor) {
         Entry& e = *m_running[m_cursor];
         if (e.dead || e.paused) {

@@ -51,15 +51,14 @@ private:
     struct Entry {
         Action* action = nullptr;
         Node* target = nullptr;
-        uint64_t order = 0;       // when it was added: the running list is kept in this order
-        uint64_t addedInUpdate = 0; // the update it was added in (0: outside an update)
-        float carry = 0;          // time to step in the update it was added in (the frame remainder then)
+        uint64_t order = 0;        // when it was added: the running list is kept in this order
+        Entry* nextOfTarget = nullptr;
+        uint32_t addedInUpdate = 0; // the update it was added in (0: outside an update)
+        float carry = 0;           // time to step in the update it was added in (the frame remainder then)
         bool paused = false;
         bool dead = false;
-        bool listed = false;      // in m_running
-        bool released = false;    // its action is let go; freed once no list holds it
-        Entry* prevOfTarget = nullptr;
-        Entry* nextOfTarget = nullptr;
+        bool listed = false;       // in m_running
+        bool released = false;     // its action is let go; freed once no list holds it
     };
     // A target's live entries, in the order they were added, linked through them.
     class EntryList {
@@ -118,7 +117,7 @@ private:
     size_t m_live = 0;
     size_t m_cursor = 0;       // index in m_running of the entry being stepped
     uint64_t m_nextOrder = 1;
-    uint64_t m_updateNo = 0;   // counts updates; nonzero while updating
+    uint32_t m_updateNo = 0;   // counts updates
     bool m_updating = false;
     size_t m_stale = 0; // entries of m_running that became dead or paused (may count one twice)
 };
