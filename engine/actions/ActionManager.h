@@ -12,8 +12,8 @@
 // them when the target resumes.
 #include "engine/actions/Action.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <unordered_map>
@@ -95,31 +95,31 @@ private:
         bool held = false;           // the manager retains the node
     };
 
-    // Marks the entry dead, takes it off its target and stops its action; flush() lets go.
-    Entry* newEntry();
+    Entry* newEntry(); // from the pool
     void freeEntry(Entry* e);
+    // Marks the entry dead, takes it off its target and stops its action; flush() lets go.
     void kill(Entry* e);
     // Releases the actions of dropped entries and settles the touched targets (not while updating).
     void flush();
     // Retains or releases the node after its entries changed.
     void settle(Node* target, bool releaseLater);
     void list(Entry* e); // into the running list at its place in order
-    void compactRunning();
+    void compactRunning(); // drops dead and paused entries from m_running
     void stepEntry(Entry& e, float dt);
 
     // Entries live in a pool: the walk over the running list reads them almost in a row.
     std::deque<Entry> m_pool;
     std::vector<Entry*> m_free;
     std::unordered_map<const Node*, Target> m_targets;
-    std::vector<Entry*> m_running; // in order; may hold dead or paused entries until the next update
+    std::vector<Entry*> m_running; // in order; may hold dead or paused entries until compacted
     std::vector<Entry*> m_dropped; // dead, action not let go yet
     std::vector<Node*> m_touched;  // targets whose hold may change
     size_t m_live = 0;
     size_t m_cursor = 0;       // index in m_running of the entry being stepped
     uint64_t m_nextOrder = 1;
     uint32_t m_updateNo = 0;   // counts updates
+    size_t m_stale = 0;        // entries of m_running that became dead or paused (one may count twice)
     bool m_updating = false;
-    size_t m_stale = 0; // entries of m_running that became dead or paused (may count one twice)
 };
 
 } // namespace engine
