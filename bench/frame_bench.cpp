@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -74,6 +76,43 @@ void BM_FrameWithRunningActions(benchmark::State& state)
     d->reset();
 }
 BENCHMARK(BM_FrameWithRunningActions)->Unit(benchmark::kMicrosecond);
+
+// A few running actions beside many waiting ones: pieces made off the board
+// and kept for later (pooled pieces, a level's flyers) have their actions
+// queued paused. The frame should cost what the running ones cost.
+void BM_FrameWithPausedActionsQueued(benchmark::State& state)
+{
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setAnimationInterval(1.0 / 60);
+    Scene* scene = Scene::create();
+    int callbacks = 0;
+    for (int i = 0; i < 100; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->runAction(makeAction(i, &callbacks));
+    }
+    const int waiting = static_cast<int>(state.range(0));
+    std::vector<Node*> kept;
+    for (int i = 0; i < waiting; ++i) {
+        Node* n = Node::create();
+        n->retain();
+        n->runAction(makeAction(i, &callbacks));
+        kept.push_back(n);
+    }
+    d->runWithScene(scene);
+    d->stepFrame();
+    for (auto _ : state) {
+        d->stepFrame();
+    }
+    state.counters["running"] = 100;
+    state.counters["waiting"] = waiting;
+    for (Node* n : kept) {
+        n->release();
+    }
+    d->reset();
+}
+BENCHMARK(BM_FrameWithPausedActionsQueued)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_TouchThroughListeners(benchmark::State& state)
 {

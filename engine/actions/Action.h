@@ -1,6 +1,9 @@
 #pragma once
-// Base classes of actions. The concrete actions (moves, fades, sequences,
-// eases, ...) live in engine/actions/Actions.h.
+// Base classes of actions. The library of concrete actions (moves, tweens,
+// instant actions, composites, eases) is gathered in engine/actions/Actions.h.
+//
+// An action's destructor never touches its target: a node destroyed with
+// actions queued on it lets go of them without stopping them.
 #include "engine/scene/Ref.h"
 
 namespace engine {
@@ -43,11 +46,5 @@ public:
 protected:
     float m_duration = 0;
 };
-
-// Time left in the current frame after the point where the running action
-// callback happens. Actions started inside such a callback are first stepped
-// by this much in the same frame, so chains of delays add up exactly.
-float currentActionCarry();
-void setCurrentActionCarry(float carry);
 
 } // namespace engine

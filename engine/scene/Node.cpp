@@ -32,6 +32,8 @@ bool Node::init()
 Node::~Node()
 {
     Director* d = Director::getInstance();
+    // Actions queued while the node was outside the running scene (they never held it).
+    d->getActionManager()->forgetTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
     d->getScheduler()->unscheduleAllForTarget(this);
     for (Node* c : m_children) {
