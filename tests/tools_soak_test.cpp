@@ -79,9 +79,11 @@ TEST_F(ToolsSoak, NamesEveryKindOfFindingAndPassesTheRest)
     EXPECT_NE(out.find("level 5 (seed 1): 1 finding(s)\n  error line: board: cannot read the map of level 5"),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find("level 6 "), std::string::npos) << "an allowed line is no finding\n" << out;
+    EXPECT_NE(out.find("level 6 (seed 1): 1 finding(s)\n  error line: animation assets: cannot open"), std::string::npos)
+        << "the pack carries every particle file the board loads\n"
+        << out;
     EXPECT_NE(out.find("level 7 (seed 1): 1 finding(s)\n  crash: exit code 3"), std::string::npos) << out;
-    EXPECT_NE(out.find("soak: 7 level(s) 1-7, seed 1, 600 event(s) each, -j 7: 5 with findings"), std::string::npos)
+    EXPECT_NE(out.find("soak: 7 level(s) 1-7, seed 1, 600 event(s) each, -j 7: 6 with findings"), std::string::npos)
         << out;
     // What a finding needs to be replayed is kept; a clean level leaves nothing.
     EXPECT_NE(read(dir + "/out/level005/script.txt").find("# soak level 5 seed 1"), std::string::npos);

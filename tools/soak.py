@@ -47,10 +47,8 @@ ERROR_LINE = re.compile(
 
 # Error lines that are expected, each with why. A line matching one of these
 # is not a finding.
-ALLOWED = [
-    # The demo pack lacks two particle files the board loads for square
-    # specials and lit stars; the game logs it and shows a default burst.
-    (re.compile(r'"lizi/(FX_Hero_Comet|stat1)\.plist"'), "particle files the demo pack does not carry"),
+ALLOWED: list[tuple[re.Pattern[str], str]] = [
+    # (pattern, why the line is expected); none today.
 ]
 
 SANITIZER = re.compile(
