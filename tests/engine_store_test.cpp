@@ -198,7 +198,9 @@ TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
     store().close();
     {
         ReadOnlyFolder ro(dir.string());
-        ASSERT_TRUE(ro.holds()) << ro.why();
+        if (!ro.holds()) {
+            GTEST_SKIP() << ro.why();
+        }
         platform::LogCapture cap;
         reopen();
         EXPECT_EQ(store().getIntegerForKey("coins"), 7);
@@ -227,7 +229,9 @@ TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
     ASSERT_TRUE(fs::exists(file + "-wal"));
     {
         ReadOnlyFolder ro(dir.string());
-        ASSERT_TRUE(ro.holds()) << ro.why();
+        if (!ro.holds()) {
+            GTEST_SKIP() << ro.why();
+        }
         platform::LogCapture cap;
         reopen();
         EXPECT_FALSE(cap.contains("unreadable")) << testing::PrintToString(cap.lines());

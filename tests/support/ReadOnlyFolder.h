@@ -4,7 +4,7 @@
 // system's immutable flag set. Files already in it stay writable.
 //
 //   ReadOnlyFolder ro(dir);
-//   ASSERT_TRUE(ro.holds()) << ro.why();
+//   if (!ro.holds()) GTEST_SKIP() << ro.why();   // the machine cannot make one
 //   ...                                          // undone when ro goes
 #include <fcntl.h>
 #include <linux/fs.h>
