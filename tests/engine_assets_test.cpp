@@ -113,6 +113,16 @@ TEST_F(AssetsTest, LookupsAreRememberedUntilThePackIsSaidToChange)
     EXPECT_FALSE(fu.isFileExist("../late.txt"));
     EXPECT_FALSE(fu.isFileExist("../late.txt"));
     EXPECT_EQ(cap.count("refused asset name"), 2u);
+
+    // Ever new names (a map file per level) never hold more than the bound, and
+    // forgetting them is no change of the pack for the caches built on it.
+    const uint32_t generation = fu.getCacheGeneration();
+    for (size_t i = 0; i < 3 * FileUtils::kMaxRememberedLookups; ++i) {
+        EXPECT_FALSE(fu.isFileExist("map/map" + std::to_string(i) + ".tmx"));
+        ASSERT_LE(fu.rememberedLookups(), FileUtils::kMaxRememberedLookups);
+    }
+    EXPECT_EQ(fu.getCacheGeneration(), generation);
+    EXPECT_EQ(fu.getStringFromFile("late.txt"), "late\n");
     std::filesystem::remove_all(root);
 }
 

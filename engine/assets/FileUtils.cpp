@@ -154,6 +154,9 @@ const std::string* FileUtils::findFile(const std::string& rel) const
     if (n.empty()) {
         return nullptr; // refused names are not remembered: the caller logs each one
     }
+    if (m_found.size() >= kMaxRememberedLookups) {
+        m_found.clear();
+    }
     return &m_found.emplace(rel, searchFile(n)).first->second;
 }
 

@@ -35,11 +35,19 @@ public:
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
 
+    // The effects of a frame ask for a few dozen names; each level adds its own
+    // map file. Past this many, every lookup is forgotten (the pack has not
+    // changed, so the caches built on it stay) and the few busy names are
+    // looked up again once, so playing level after level holds no more.
+    static constexpr size_t kMaxRememberedLookups = 256;
+
     // Forgets every remembered lookup, here and in the caches built on it
     // (they compare getCacheGeneration() with the one they were filled under).
     void purgeCachedEntries();
     // Grows by one with every purge.
     uint32_t getCacheGeneration() const { return m_generation; }
+    // How many lookups are remembered now (at most kMaxRememberedLookups).
+    size_t rememberedLookups() const { return m_found.size(); }
 
     // The file on disk for an asset name, or "" (logged) when it is refused or missing.
     std::string fullPathForFilename(const std::string& rel) const;
