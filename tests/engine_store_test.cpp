@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ReadOnlyFolder.h"
+#include "support/ReadOnly.h"
 
 
 #include <fcntl.h>
