@@ -1,8 +1,8 @@
 #pragma once
-// A level's board played from outside, the way a finger plays it: the swaps
-// the board allows, found by trying each on the board and back; a swap
-// dragged; frames stepped until the board takes input again. Uses no test
-// framework, so benchmarks share it.
+// A level started from its scene and its board played from outside, the way
+// a finger plays it: the swaps the board allows, found by trying each on the
+// board and back; a swap dragged; frames stepped until the board takes input
+// again. Uses no test framework, so benchmarks share it.
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
 #include "engine/scene/Director.h"
