@@ -7,6 +7,7 @@
 // BM_MoveOnFullBoard: a 9 x 11 board of plain cells, candies of six colours,
 // no head-up display. BM_MoveOnLevel13: the real level 13 (9 x 11) with its
 // display, as the level scene plays it.
+#include "tests/support/BoardPlay.h"
 #include "tests/support/GameAssets.h"
 
 #include "board/BaseBox.h"
@@ -113,30 +114,15 @@ void fillEmpty(GameKernel* k)
     }
 }
 
-// A swap that matches: cell and direction, or false.
+// The first swap that matches, column by column: cell and direction, or false.
 bool findSwap(GameKernel* k, int& sx, int& sy, char& dir)
 {
-    for (int x = 0; x < k->cols; ++x) {
-        for (int y = 0; y < k->rows; ++y) {
-            if (!k->boxes[x][y] || k->cages[x][y] || k->bubbles[x][y]) {
-                continue;
-            }
-            for (char d : {'d', 'w'}) {
-                BaseBox* a = k->boxes[x][y];
-                BaseBox* b = k->getBox2ByDirection(a, d);
-                if (!b) {
-                    continue;
-                }
-                k->changeBoxWithBox(a, b);
-                bool m = k->matchItem(a->x, a->y, false) || k->matchItem(b->x, b->y, false);
-                k->changeBoxWithBox(a, b);
-                if (m) {
-                    sx = x;
-                    sy = y;
-                    dir = d;
-                    return true;
-                }
-            }
+    for (const boardplay::Swap& s : boardplay::swaps(k)) {
+        if (s.matches) {
+            sx = s.x;
+            sy = s.y;
+            dir = s.dir;
+            return true;
         }
     }
     return false;

@@ -2,13 +2,13 @@
 // leaves nothing queued, and one process playing level after level keeps its
 // running actions, timers and in-memory journals bounded.
 #include "support/BoardHarness.h"
+#include "support/LevelPlayFixture.h"
 #include "support/LevelRun.h"
 
 #include "app/SDKUtil.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Scheduler.h"
-#include "platform/Clock.h"
 #include "platform/JavaSide.h"
 
 #include <gtest/gtest.h>
@@ -74,27 +74,20 @@ TEST_F(FlyerTest, AFiredStripeWhoseFlyerIsNeverPlacedLeavesNoActionQueued)
     }
 }
 
-class LongRunTest : public ::testing::Test {
+// The level fixture with the Java side installed, as the loading scene has it.
+class LongRunTest : public LevelPlayTest<> {
 protected:
     void SetUp() override
     {
-        platform::setLogQuiet(true);
-        engine::Director::getInstance()->reset();
-        engine::Director::getInstance()->setAnimationInterval(1.0 / 48);
         platform::JavaSide::reset();
         platform::JavaSide::install();
         SDKUtil::registerNatives(nullptr);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        LevelScene::myLevelScene = nullptr;
+        LevelPlayTest::SetUp();
     }
     void TearDown() override
     {
-        engine::Director::getInstance()->reset();
-        dropGameAssets();
+        LevelPlayTest::TearDown();
         platform::JavaSide::reset();
-        platform::Clock::useRealTime();
-        platform::setLogQuiet(false);
     }
 };
 

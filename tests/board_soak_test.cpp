@@ -3,20 +3,14 @@
 //
 // This plays the whole game: loading, the display, the scans, the specials,
 // the clear pass, the crediting and the turn.
-#include "support/GameAssets.h"
+#include "support/BoardPlay.h"
+#include "support/LevelPlayFixture.h"
 
-#include "board/BaseBox.h"
-#include "board/GameKernel.h"
 #include "engine/scene/ClippingNode.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
-#include "level/GameScene.h"
-#include "map/LevelScene.h"
-#include "platform/Clock.h"
-#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,57 +18,25 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 48;
-constexpr double kMaxWaitForInput = 30; // simulated seconds
 constexpr int kMaxSwaps = 400;
 
-struct Swap {
-    int x, y;
-    char dir;
-};
+using boardplay::Swap;
 
-engine::Director* director() { return engine::Director::getInstance(); }
-
-class BoardSoakTest : public ::testing::TestWithParam<int> {
+class BoardSoakTest : public LevelPlayTest<::testing::TestWithParam<int>> {
 protected:
-    void SetUp() override
-    {
-        platform::setLogQuiet(true);
-        director()->reset();
-        director()->setAnimationInterval(kFrame);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        LevelScene::myLevelScene = nullptr;
-        LevelScene::gameLose = false;
-        GameScene::g_sceneType = 0;
-    }
     void TearDown() override
     {
-        gameScene = nullptr;
-        director()->reset();
-        dropGameAssets();
-        platform::Clock::useRealTime();
-        platform::setLogQuiet(false);
+        played = {};
+        LevelPlayTest::TearDown();
     }
 
     // The level has ended: its scene was replaced by the map.
-    bool levelOver() const { return director()->getRunningScene() != gameScene.get(); }
+    bool levelOver() const { return director()->getRunningScene() != played.scene.get(); }
 
-    // Steps until input is back on or the level has ended; false after
-    // kMaxWaitForInput simulated seconds of neither.
+    // Steps until input is back on or the level has ended, the score watched.
     bool waitForInput(GameKernel* k)
     {
-        for (int i = 0; i < static_cast<int>(kMaxWaitForInput / kFrame); ++i) {
-            director()->stepFrame();
-            if (levelOver()) {
-                return true;
-            }
-            watchScore(k);
-            if (k->canTouch) {
-                return true;
-            }
-        }
-        return false;
+        return boardplay::waitForInput(k, played.scene.get(), [this, k] { watchScore(k); });
     }
 
     void watchScore(GameKernel* k)
@@ -138,53 +100,19 @@ protected:
         watchScore(k);
     }
 
-    bool pickable(GameKernel* k, int x, int y) const
-    {
-        return k->boxes[x][y] && !k->cages[x][y] && !k->bubbles[x][y];
-    }
-
     // Every swap the board allows; those that match or combine first.
-    std::vector<Swap> legalSwaps(GameKernel* k, bool& anyGood)
+    static std::vector<Swap> legalSwaps(GameKernel* k, bool& anyGood)
     {
         std::vector<Swap> good;
         std::vector<Swap> other;
-        for (int x = 0; x < k->cols; ++x) {
-            for (int y = 0; y < k->rows; ++y) {
-                if (!pickable(k, x, y)) {
-                    continue;
-                }
-                for (char dir : {'d', 'w'}) {
-                    BaseBox* a = k->boxes[x][y];
-                    BaseBox* b = k->getBox2ByDirection(a, dir);
-                    if (!b) {
-                        continue;
-                    }
-                    bool combines = (a->special > 0 && b->special > 0) ||
-                                    (a->special == SPECIAL_COLOR && b->type <= 9) ||
-                                    (b->special == SPECIAL_COLOR && a->type <= 9);
-                    k->changeBoxWithBox(a, b);
-                    bool matches = k->matchItem(a->x, a->y, false) || k->matchItem(b->x, b->y, false);
-                    k->changeBoxWithBox(a, b);
-                    (combines || matches ? good : other).push_back({x, y, dir});
-                }
-            }
+        for (const Swap& s : boardplay::swaps(k)) {
+            (s.matches || boardplay::combines(s.a, s.b) ? good : other).push_back(s);
         }
         anyGood = !good.empty();
         return anyGood ? good : other;
     }
 
-    void dragSwap(GameKernel* k, const Swap& s)
-    {
-        engine::Vec2 from = k->boardRoot->convertToWorldSpace(k->getPoint(s.x, s.y));
-        engine::Vec2 d = s.dir == 'd' ? engine::Vec2(30, 0) : engine::Vec2(0, 30);
-        director()->queueTouchBegan(0, from);
-        director()->stepFrame();
-        director()->queueTouchMoved(0, from + d);
-        director()->stepFrame();
-        director()->queueTouchEnded(0, from + d);
-    }
-
-    engine::RefPtr<engine::Scene> gameScene;
+    boardplay::StartedLevel played; // the level running
     int lastScore = 0;
     int failures = 0;
     int swaps = 0;
@@ -198,14 +126,11 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     engine::AutoreleasePool::getInstance().clear();
 
     platform::LogCapture cap;
-    gameScene = engine::RefPtr<engine::Scene>(GameScene::createScene());
-    ASSERT_TRUE(gameScene);
-    director()->runWithScene(gameScene.get());
-    director()->stepFrame();
+    played = boardplay::startLevel(level);
+    ASSERT_TRUE(played.scene);
     ASSERT_NE(GameScene::myGameScene, nullptr);
-    auto* k = dynamic_cast<GameKernel*>(GameScene::myGameScene->getChildByName("GameKernel"));
+    GameKernel* k = played.kernel.get();
     ASSERT_NE(k, nullptr) << "the level scene hosts no board";
-    engine::RefPtr<GameKernel> keep(k); // read it after the scene has gone
     int settles = 0;
     k->onSettledForTests = [this, k, &settles] {
         ++settles;
@@ -229,10 +154,10 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
         }
         Swap s = options[pick() % options.size()];
         int movesBefore = k->movesLeft;
-        dragSwap(k, s);
+        boardplay::drag(k, s);
         ++swaps;
         if (!waitForInput(k)) {
-            fail("input stayed off for " + std::to_string(static_cast<int>(kMaxWaitForInput)) + " s");
+            fail("input stayed off for " + std::to_string(static_cast<int>(boardplay::kMaxWaitForInput)) + " s");
             break;
         }
         if (anyGood && !levelOver() && k->movesLeft == movesBefore) {

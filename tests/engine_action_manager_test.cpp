@@ -8,6 +8,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
+#include "support/EngineFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,22 +59,12 @@ private:
     bool* m_deathFlag = nullptr;
 };
 
-class ActionManagerTest : public ::testing::Test {
+class ActionManagerTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        d = Director::getInstance();
-        d->reset();
-        d->setAnimationInterval(1.0 / 48);
-        scene = Scene::create();
-        d->runWithScene(scene);
-        d->stepFrame();
+        EngineTest::SetUp();
         manager = d->getActionManager();
-    }
-    void TearDown() override
-    {
-        d->reset();
-        d->setAnimationInterval(1.0 / 60);
     }
     // A grow-and-blink sequence with a frame animation, as the pieces run.
     Action* busyAction(bool* fired)
@@ -87,8 +79,7 @@ protected:
                                 CallFunc::create([fired] { *fired = true; }));
     }
 
-    Director* d = nullptr;
-    Scene* scene = nullptr;
+    Director* d = director();
     ActionManager* manager = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "engine/assets/Texture2D.h"
 #include "platform/Log.h"
 
+#include "support/EngineFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,23 +55,13 @@ private:
     std::vector<float>* m_out = nullptr;
 };
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        d = Director::getInstance();
-        d->reset();
-        d->setAnimationInterval(1.0 / 48);
-        scene = Scene::create();
-        d->runWithScene(scene);
-        d->stepFrame();
+        EngineTest::SetUp();
         startFrame = d->getTotalFrames();
         startTime = d->getTotalTime();
-    }
-    void TearDown() override
-    {
-        d->reset();
-        d->setAnimationInterval(1.0 / 60);
     }
     Probe* addProbe()
     {
@@ -81,8 +73,7 @@ protected:
     int frame() const { return static_cast<int>(d->getTotalFrames() - startFrame); }
     double elapsed() const { return d->getTotalTime() - startTime; }
 
-    Director* d = nullptr;
-    Scene* scene = nullptr;
+    Director* d = director();
     unsigned startFrame = 0;
     double startTime = 0;
 };

@@ -4,7 +4,7 @@
 #include "engine/store/PlayerStore.h"
 
 #include "platform/Log.h"
-#include "support/ReadOnlyFile.h"
+#include "support/ReadOnly.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

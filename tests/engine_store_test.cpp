@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ReadOnlyFolder.h"
+#include "support/ReadOnly.h"
 
 
 #include <fcntl.h>
@@ -70,6 +70,22 @@ protected:
     }
     static PlayerStore& store() { return PlayerStore::getInstance(); }
     void reopen() { store().open(file); }
+    // Another process sets the coins, flushes and ends without closing, as a
+    // killed game does: its flush stays in the log.
+    void flushInAProcessThatEndsUnclosed(int coins) const
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::setLogQuiet(true);
+            store().open(file);
+            store().setIntegerForKey("coins", coins);
+            _exit(store().flush() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 
     fs::path dir;
     std::string file;
@@ -170,17 +186,7 @@ TEST_F(StoreTest, FlushesGoToTheLogAndAStoreAtRestIsOneFile)
 
     // A process that ends without closing leaves its flushes in the log; the
     // next open folds them in.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        platform::setLogQuiet(true);
-        store().open(file);
-        store().setIntegerForKey("coins", 41);
-        _exit(store().flush() ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(flushInAProcessThatEndsUnclosed(41));
     EXPECT_GT(fs::file_size(file + "-wal"), 0u);
     platform::LogCapture cap;
     reopen();
@@ -215,17 +221,7 @@ TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
     store().close();
 
     // A process that ended without closing: its last flush lives in the log.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        platform::setLogQuiet(true);
-        store().open(file);
-        store().setIntegerForKey("coins", 9);
-        _exit(store().flush() ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(flushInAProcessThatEndsUnclosed(9));
     ASSERT_TRUE(fs::exists(file + "-wal"));
     {
         ReadOnlyFolder ro(dir.string());

@@ -1,13 +1,11 @@
 // The desktop host, run as a program: options, exit codes, scripts, dumps.
 #include <gtest/gtest.h>
 
-#include "support/ReadOnlyFile.h"
+#include "support/HostRun.h"
+#include "support/ReadOnly.h"
 #include "support/TempDir.h"
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,15 +21,6 @@ struct Result {
     std::string output; // stdout and stderr
 };
 
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
 class HostCli : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,26 +33,13 @@ protected:
     // Runs the host with a private asset root and store unless the arguments name their own.
     Result run(std::vector<std::string> args, bool defaults = true) const
     {
-        std::string cmd = quote(PRALINOR_HOST);
+        std::vector<std::string> all;
         if (defaults) {
-            cmd += " --assets " + quote((dir / "assets").string()) + " --store " + quote((dir / "store.db").string());
+            all = {"--assets", (dir / "assets").string(), "--store", (dir / "store.db").string()};
         }
-        for (const std::string& a : args) {
-            cmd += " " + quote(a);
-        }
-        cmd += " 2>&1";
+        all.insert(all.end(), args.begin(), args.end());
         Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) {
-            return r;
-        }
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-            r.output.append(buf, n);
-        }
-        int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.code = HostRun::exec(all, &r.output);
         return r;
     }
 

@@ -3,17 +3,13 @@
 // bad option. Read from outside: the log and the scene dump.
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
+#include "support/HostRun.h"
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,68 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
 class HostLevelOption : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = makeTempDir(std::string("host_level_option_test-") +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-
-    // The host on the real asset pack with a store of our own; exit code.
-    int run(const std::vector<std::string>& args, std::string* output = nullptr) const
-    {
-        std::string cmd = quote(PRALINOR_HOST) + " --headless --assets " + quote(PRALINOR_SOURCE_DIR "/assets") +
-                          " --store " + quote(path("store.db")) + " --clock '2026-01-01 10:00:00'";
-        for (const std::string& a : args) {
-            cmd += " " + quote(a);
-        }
-        cmd += " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) {
-            return -1;
-        }
-        std::string out;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
-            out.append(buf, n);
-        }
-        int status = pclose(p);
-        if (output) {
-            *output = out;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string file(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path(name)) << text;
-        return path(name);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path(name));
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs to 10 s with a dump there; the log's text.
     std::string playTo10(const std::vector<std::string>& extra, const std::string& log)
     {
-        std::string script = file("play.txt", "at 10\ndump " + path("dump.json") + "\nquit\n");
+        std::string script = host.file("play.txt", "at 10\ndump " + host.path("dump.json") + "\nquit\n");
         std::vector<std::string> args = extra;
-        args.insert(args.end(), {"--script", script, "--log", path(log)});
-        EXPECT_EQ(run(args), 0);
-        return read(log);
+        args.insert(args.end(), {"--script", script, "--log", host.path(log)});
+        EXPECT_EQ(host.run(args), 0);
+        return host.read(log);
     }
     static const json* findClass(const json& node, const std::string& cls)
     {
@@ -103,19 +47,20 @@ protected:
         return nullptr;
     }
 
-    fs::path dir;
+    HostRun host{std::string("host_level_option_test-") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_F(HostLevelOption, NonNumbersAreBadOptions)
 {
     for (const char* v : {"three", "3x", "", "99999999999"}) {
         std::string out;
-        EXPECT_EQ(run({"--level", v}, &out), 2) << v;
+        EXPECT_EQ(host.run({"--level", v}, &out), 2) << v;
         EXPECT_NE(out.find("--level"), std::string::npos) << out;
     }
     std::string out;
-    EXPECT_EQ(run({"--level"}, &out), 2);
-    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_EQ(host.run({"--level"}, &out), 2);
+    EXPECT_EQ(host.run({"--help"}, &out), 0);
     EXPECT_NE(out.find("--level N"), std::string::npos);
 }
 
@@ -125,11 +70,7 @@ TEST_F(HostLevelOption, StartsInTheLevelAndLeavesTheFirstStartForLater)
     EXPECT_NE(log.find("LoadingScene: starting in level 3"), std::string::npos);
     EXPECT_NE(log.find("Start Level:normal-3"), std::string::npos);
     EXPECT_EQ(log.find("Start Level:normal-1"), std::string::npos);
-    json dump;
-    {
-        std::ifstream in(path("dump.json"));
-        dump = json::parse(in, nullptr, false);
-    }
+    const json dump = host.readJson("dump.json");
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(log.find("could not start"), std::string::npos);
     const json* scene = findClass(dump, "GameScene");
@@ -153,7 +94,7 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
         EXPECT_NE(log.find("no level " + std::string(n) + " to start in (1-600), starting as usual"),
                   std::string::npos);
         EXPECT_NE(log.find("Start Level:normal-1"), std::string::npos); // the usual first start
-        fs::remove(path("store.db"));
+        fs::remove(host.path("store.db"));
     }
 }
 
@@ -163,7 +104,7 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
 TEST_F(HostLevelOption, ALevelWithoutItsRecordGoesBackToTheMap)
 {
     const fs::path real = PRALINOR_SOURCE_DIR "/assets";
-    const fs::path assets = dir / "assets";
+    const fs::path assets = host.path("assets");
     fs::create_directories(assets);
     for (const fs::directory_entry& e : fs::directory_iterator(real)) {
         if (e.path().filename() != "target.xml") {
@@ -181,11 +122,7 @@ TEST_F(HostLevelOption, ALevelWithoutItsRecordGoesBackToTheMap)
     EXPECT_NE(log.find("TargetUtils: target.xml holds 0 of the 600 levels"), std::string::npos);
     EXPECT_NE(log.find("level 3 can not be played: the catalogue has no record for it"), std::string::npos);
     EXPECT_NE(log.find("GameScene: level 3 could not start, back to the map"), std::string::npos);
-    json dump;
-    {
-        std::ifstream in(path("dump.json"));
-        dump = json::parse(in, nullptr, false);
-    }
+    const json dump = host.readJson("dump.json");
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_TRUE(findClass(dump, "LevelScene")) << dump.dump(1).substr(0, 2000);
     EXPECT_FALSE(findClass(dump, "GameKernel"));
@@ -195,9 +132,9 @@ TEST_F(HostLevelOption, ALevelWithoutItsRecordGoesBackToTheMap)
 // taken from the scene dump, until the level ends one way or the other.
 TEST_F(HostLevelOption, ALevelPlayedWithDragsComesToItsEnd)
 {
-    ASSERT_EQ(run({"--level", "1", "--script", file("look.txt", "at 11\ndump " + path("board.json") + "\nquit\n")}), 0);
-    std::ifstream in(path("board.json"));
-    json dump = json::parse(in, nullptr, false);
+    const std::string look = host.file("look.txt", "at 11\ndump " + host.path("board.json") + "\nquit\n");
+    ASSERT_EQ(host.run({"--level", "1", "--script", look}), 0);
+    const json dump = host.readJson("board.json");
     ASSERT_FALSE(dump.is_discarded());
     std::vector<std::pair<float, float>> cells;
     std::function<void(const json&)> collect = [&](const json& n) {
@@ -224,8 +161,9 @@ TEST_F(HostLevelOption, ALevelPlayedWithDragsComesToItsEnd)
         }
     }
     script += "quit\n";
-    ASSERT_EQ(run({"--level", "1", "--script", file("sweep.txt", script), "--log", path("sweep.log")}), 0);
-    std::string log = read("sweep.log");
+    ASSERT_EQ(host.run({"--level", "1", "--script", host.file("sweep.txt", script), "--log", host.path("sweep.log")}),
+              0);
+    std::string log = host.read("sweep.log");
     bool ended = log.find("level 1 won") != std::string::npos || log.find("level 1 lost") != std::string::npos;
     EXPECT_TRUE(ended) << "the level neither won nor lost";
     EXPECT_EQ(log.find("ERROR"), std::string::npos);

@@ -57,6 +57,15 @@ protected:
         EXPECT_TRUE(k->canTouch);
         return k;
     }
+    // The same on a fresh scene in place of the running one: each case of a
+    // table starts clean.
+    DisplayKernel* makeOpenedOnNewScene()
+    {
+        scene = engine::Scene::create();
+        director()->replaceScene(scene);
+        step();
+        return makeOpened();
+    }
     void tap(engine::Node* node)
     {
         tap(node->getParent()->convertToWorldSpace(node->getPosition()));
@@ -224,10 +233,7 @@ TEST_F(LevelPause, FoldsHoldInputAndGiveItBackOnlyToAWaitingBoard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "way " << c.way << ", meanwhile " << c.meanwhile);
-        scene = engine::Scene::create();
-        director()->replaceScene(scene);
-        step();
-        DisplayKernel* k = makeOpened();
+        DisplayKernel* k = makeOpenedOnNewScene();
         ASSERT_TRUE(k);
         tap(k->pauseButton);
         if (c.way != OPEN) {
@@ -318,10 +324,7 @@ TEST_F(LevelPause, QuitFoldsThenLeavesForTheMapOrTheCarnival)
         LevelScene::gameExit = false;
         LevelScene::gameLose = false;
         GameScene::g_sceneType = c.sceneType;
-        scene = engine::Scene::create();
-        director()->replaceScene(scene);
-        step();
-        DisplayKernel* k = makeOpened();
+        DisplayKernel* k = makeOpenedOnNewScene();
         ASSERT_TRUE(k);
         tap(k->pauseButton);
         step(kFps);

@@ -20,6 +20,52 @@ set -eu
 root=${1:-assets}
 mkdir -p "$root/lizi"
 
+# particle FILE: a particle file drawn with the spark picture, from the
+# variables its caller sets: r g b (colour), dur (seconds; -1 emits until the
+# effect's node is removed), count, rate (per second), life (seconds), speed,
+# speed_var, gravity (y), spread (around the source), start and finish
+# (sizes), spin (degrees over a life), ptype (position type).
+particle() {
+    cat >"$1" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>duration</key><real>$dur</real>
+  <key>maxParticles</key><integer>$count</integer>
+  <key>emissionRate</key><real>$rate</real>
+  <key>particleLifespan</key><real>$life</real>
+  <key>particleLifespanVariance</key><real>0.1</real>
+  <key>angle</key><real>90</real>
+  <key>angleVariance</key><real>180</real>
+  <key>emitterType</key><integer>0</integer>
+  <key>speed</key><real>$speed</real>
+  <key>speedVariance</key><real>$speed_var</real>
+  <key>gravityx</key><real>0</real>
+  <key>gravityy</key><real>$gravity</real>
+  <key>sourcePositionVariancex</key><real>$spread</real>
+  <key>sourcePositionVariancey</key><real>$spread</real>
+  <key>startColorRed</key><real>$r</real>
+  <key>startColorGreen</key><real>$g</real>
+  <key>startColorBlue</key><real>$b</real>
+  <key>startColorAlpha</key><real>1</real>
+  <key>finishColorRed</key><real>$r</real>
+  <key>finishColorGreen</key><real>$g</real>
+  <key>finishColorBlue</key><real>$b</real>
+  <key>finishColorAlpha</key><real>0</real>
+  <key>startParticleSize</key><real>$start</real>
+  <key>startParticleSizeVariance</key><real>6</real>
+  <key>finishParticleSize</key><real>$finish</real>
+  <key>rotationStart</key><real>0</real>
+  <key>rotationEnd</key><real>$spin</real>
+  <key>blendFuncDestination</key><integer>1</integer>
+  <key>positionType</key><integer>$ptype</integer>
+  <key>textureFileName</key><string>board_spark.png</string>
+</dict>
+</plist>
+PLIST
+}
+
 # name:red:green:blue:duration:particles:speed:scale-of-size
 effects="yellow:1:0.9:0.2:0.1:24:260:1
 orange:1:0.6:0.1:0.1:24:260:1
@@ -45,44 +91,9 @@ dingdang:1:0.85:0.3:0.15:14:160:1"
 
 echo "$effects" | while IFS=: read -r name r g b dur count speed size; do
     start=$(awk "BEGIN { print 24 * $size }")
-    cat >"$root/lizi/$name.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-  <key>duration</key><real>$dur</real>
-  <key>maxParticles</key><integer>$count</integer>
-  <key>emissionRate</key><real>$(awk "BEGIN { print $count / $dur }")</real>
-  <key>particleLifespan</key><real>0.45</real>
-  <key>particleLifespanVariance</key><real>0.1</real>
-  <key>angle</key><real>90</real>
-  <key>angleVariance</key><real>180</real>
-  <key>emitterType</key><integer>0</integer>
-  <key>speed</key><real>$speed</real>
-  <key>speedVariance</key><real>60</real>
-  <key>gravityx</key><real>0</real>
-  <key>gravityy</key><real>-300</real>
-  <key>sourcePositionVariancex</key><real>12</real>
-  <key>sourcePositionVariancey</key><real>12</real>
-  <key>startColorRed</key><real>$r</real>
-  <key>startColorGreen</key><real>$g</real>
-  <key>startColorBlue</key><real>$b</real>
-  <key>startColorAlpha</key><real>1</real>
-  <key>finishColorRed</key><real>$r</real>
-  <key>finishColorGreen</key><real>$g</real>
-  <key>finishColorBlue</key><real>$b</real>
-  <key>finishColorAlpha</key><real>0</real>
-  <key>startParticleSize</key><real>$start</real>
-  <key>startParticleSizeVariance</key><real>6</real>
-  <key>finishParticleSize</key><real>4</real>
-  <key>rotationStart</key><real>0</real>
-  <key>rotationEnd</key><real>270</real>
-  <key>blendFuncDestination</key><integer>1</integer>
-  <key>positionType</key><integer>1</integer>
-  <key>textureFileName</key><string>board_spark.png</string>
-</dict>
-</plist>
-PLIST
+    rate=$(awk "BEGIN { print $count / $dur }")
+    life=0.45 speed_var=60 gravity=-300 spread=12 finish=4 spin=270 ptype=1
+    particle "$root/lizi/$name.plist"
 done
 
 # name:red:green:blue:duration:particles:rate:life:speed:gravity-y:start-size:position-type
@@ -91,44 +102,8 @@ trails="FX_Hero_Comet:1:0.9:0.5:-1:40:120:0.3:30:0:28:0
 stat1:1:0.85:0.2:0.2:30:150:0.6:150:-200:30:1"
 
 echo "$trails" | while IFS=: read -r name r g b dur count rate life speed gravity start ptype; do
-    cat >"$root/lizi/$name.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-  <key>duration</key><real>$dur</real>
-  <key>maxParticles</key><integer>$count</integer>
-  <key>emissionRate</key><real>$rate</real>
-  <key>particleLifespan</key><real>$life</real>
-  <key>particleLifespanVariance</key><real>0.1</real>
-  <key>angle</key><real>90</real>
-  <key>angleVariance</key><real>180</real>
-  <key>emitterType</key><integer>0</integer>
-  <key>speed</key><real>$speed</real>
-  <key>speedVariance</key><real>20</real>
-  <key>gravityx</key><real>0</real>
-  <key>gravityy</key><real>$gravity</real>
-  <key>sourcePositionVariancex</key><real>6</real>
-  <key>sourcePositionVariancey</key><real>6</real>
-  <key>startColorRed</key><real>$r</real>
-  <key>startColorGreen</key><real>$g</real>
-  <key>startColorBlue</key><real>$b</real>
-  <key>startColorAlpha</key><real>1</real>
-  <key>finishColorRed</key><real>$r</real>
-  <key>finishColorGreen</key><real>$g</real>
-  <key>finishColorBlue</key><real>$b</real>
-  <key>finishColorAlpha</key><real>0</real>
-  <key>startParticleSize</key><real>$start</real>
-  <key>startParticleSizeVariance</key><real>6</real>
-  <key>finishParticleSize</key><real>6</real>
-  <key>rotationStart</key><real>0</real>
-  <key>rotationEnd</key><real>180</real>
-  <key>blendFuncDestination</key><integer>1</integer>
-  <key>positionType</key><integer>$ptype</integer>
-  <key>textureFileName</key><string>board_spark.png</string>
-</dict>
-</plist>
-PLIST
+    speed_var=20 spread=6 finish=6 spin=180
+    particle "$root/lizi/$name.plist"
 done
 
 mine='{"pictures": {

@@ -1,5 +1,6 @@
 #pragma once
-// A running scene on a fresh director, stepped frame by frame.
+// A running scene on a fresh director at 48 frames a second, stepped frame by
+// frame; the director's own 60 a second is back afterwards.
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -15,7 +16,11 @@ protected:
         engine::Director::getInstance()->runWithScene(scene);
         step();
     }
-    void TearDown() override { engine::Director::getInstance()->reset(); }
+    void TearDown() override
+    {
+        engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->setAnimationInterval(1.0 / 60);
+    }
     static void step(int frames = 1) { engine::Director::getInstance()->stepFrames(frames); }
     static engine::Director* director() { return engine::Director::getInstance(); }
 

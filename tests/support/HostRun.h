@@ -22,11 +22,21 @@ class HostRun {
 public:
     explicit HostRun(const std::string& name) : m_dir(makeTempDir(name)) {}
 
-    // Exit code (-1 when the host died of a signal); output and error text in `output`.
+    // The host headless on the real pack with this run's store and the tests'
+    // clock, then `args`; exit code as exec().
     int run(const std::vector<std::string>& args, std::string* output = nullptr) const
     {
-        std::string cmd = quote(PRALINOR_HOST) + " --headless --assets " + quote(PRALINOR_SOURCE_DIR "/assets") +
-                          " --store " + quote(path("store.db")) + " --clock " + quote(pauseplay::kClock);
+        std::vector<std::string> all = {"--headless", "--assets", PRALINOR_SOURCE_DIR "/assets", "--store",
+                                        path("store.db"), "--clock", pauseplay::kClock};
+        all.insert(all.end(), args.begin(), args.end());
+        return exec(all, output);
+    }
+
+    // The host with exactly `args`: exit code (-1 when it died of a signal);
+    // output and error text in `output`.
+    static int exec(const std::vector<std::string>& args, std::string* output = nullptr)
+    {
+        std::string cmd = quote(PRALINOR_HOST);
         for (const std::string& a : args) {
             cmd += " " + quote(a);
         }
