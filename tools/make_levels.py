@@ -8,10 +8,9 @@ the same script always writes the same files.
 
 - Levels 1-20 are drawn by hand below (HAND): together they use every object
   name the loader knows and every target family. Levels 15-20 also show the
-  board features whose play comes later (task pictures, popcorn machines, big
-  obstacles, conveyors, dye, sugar backgrounds, bubble machines, bottles): their
-  targets 5x, 81 and 83 can not be collected yet, so those levels end by
-  running out of moves for now.
+  board features (task pictures, popcorn machines, big obstacles, conveyors,
+  dye, sugar backgrounds, bubble machines, bottles); their targets 5x, 81 and
+  83 are credited only by those features' own play.
 - Levels 21-600 are generated: boards of 7-9 x 8-11 cells with holes, walls,
   spawn openings and portals, and only the blockers the board plays today;
   target amounts are derived from what the map holds. Every 25th level is a duel.
@@ -463,7 +462,9 @@ def payable(b, rec, code):
 
 
 FAMILIES = {10, 20, 30, 40, 50, 61, 62, 70, 81, 82, 83, 84, 90}
-LATER_FAMILIES = lambda code: 50 <= code <= 59 or code in (81, 83)
+# Target families credited only by the board features' own play (task
+# pictures, popcorn items, big obstacles): only the feature levels ask for them.
+FEATURE_FAMILIES = lambda code: 50 <= code <= 59 or code in (81, 83)
 
 
 def check_record(b, rec):
@@ -484,8 +485,8 @@ def check_record(b, rec):
         if code < 20 or code == 82:
             if amount > 2 * rec["move"]:
                 raise LevelError("target %d:%d in %d moves" % (code, amount, rec["move"]))
-        if LATER_FAMILIES(code) and not rec["later"]:
-            raise LevelError("target %d is not collected yet" % code)
+        if FEATURE_FAMILIES(code) and not rec["features"]:
+            raise LevelError("target %d is credited only on a feature level" % code)
 
 
 # ---------------------------------------------------------------------------
@@ -660,7 +661,7 @@ HAND = {
              legend={"o": "obstacle_11", "n": "nut_3", "N": "nut_1", "j": "jelly_1"},
              move=32, targets=[(11, 20), (13, 20), (41, 6), (84, 4)], show=SIX, star=(2600, 5200, 7800),
              egg=5, hard=1),
-    # Features whose play comes later; these levels end by running out of moves for now.
+    # The board features, each with the targets only they credit.
     15: dict(grid=[".........",
                    ".........",
                    ".aa...bb.",
@@ -673,7 +674,7 @@ HAND = {
                    "........."],
              legend={"a": "task_11_1", "b": "task_21_2", "g": "grade_0_1", "h": "grade_0_2",
                      "G": "grade_1_1", "H": "grade_1_2", "r": "ranse_3", "R": "ranse_12"},
-             move=30, targets=[(51, 1), (52, 1), (12, 15)], show=FIVE, star=(2600, 5200, 7800), later=True),
+             move=30, targets=[(51, 1), (52, 1), (12, 15)], show=FIVE, star=(2600, 5200, 7800), features=True),
     16: dict(grid=[".........",
                    ".........",
                    "..p...p..",
@@ -685,7 +686,7 @@ HAND = {
                    ".........",
                    "#.......#"],
              legend={"p": "popcorn_1", "s": "sugar_bottle", "b": "bottle_3"},
-             move=30, targets=[(81, 6), (13, 20)], show=FIVE, star=(2800, 5600, 8400), later=True),
+             move=30, targets=[(81, 6), (13, 20)], show=FIVE, star=(2800, 5600, 8400), features=True),
     17: dict(grid=[".........",
                    ".........",
                    ".aa...bb.",
@@ -697,7 +698,7 @@ HAND = {
                    ".........",
                    "........."],
              legend={"a": "bigobj_13", "b": "bigobj_14", "q": "pp_bg"},
-             move=32, targets=[(83, 2), (14, 15)], show=FIVE, star=(2800, 5600, 8400), later=True),
+             move=32, targets=[(83, 2), (14, 15)], show=FIVE, star=(2800, 5600, 8400), features=True),
     18: dict(grid=[".........",
                    ".........",
                    ".........",
@@ -710,7 +711,7 @@ HAND = {
                    "........."],
              legend={"1": "move_1_1", "2": "move_1_2", "3": "move_1_3", "4": "move_1_4", "5": "move_1_5",
                      "6": "move_1_6", "7": "move_1_7", "8": "move_1_8", "g": "sugar_bg"},
-             move=30, targets=[(82, 5), (14, 20)], show=FIVE, star=(3000, 6000, 9000), later=True),
+             move=30, targets=[(82, 5), (14, 20)], show=FIVE, star=(3000, 6000, 9000), features=True),
     19: dict(grid=["S.......S",
                    ".........",
                    ".o.....o.",
@@ -725,7 +726,7 @@ HAND = {
              legend={"o": "obstacle_41", "u": "tp_down_1", "v": "tp_down_2", "U": "tp_down_3", "V": "tp_down_4",
                      "x": "tp_up_1", "y": "tp_up_2", "X": "tp_up_3", "Y": "tp_up_4", "f": "floor_21", "F": "floor_22"},
              move=32, targets=[(32, 12), (44, 2), (16, 20)], show="10:10:10:10:10:10:0:0:1:0",
-             star=(3200, 6400, 9600), later=True),
+             star=(3200, 6400, 9600), features=True),
     20: dict(grid=[".........",
                    ".........",
                    ".gg...gg.",
@@ -739,7 +740,7 @@ HAND = {
                    "#...m...#"],
              legend={"g": "gift_box_2_1", "m": "milk_", "c": "cage_12"},
              move=35, targets=[(92, 4), (62, 4), (82, 6)], show=SIX, star=(3500, 7000, 10500), hard=1,
-             later=True),
+             features=True),
 }
 
 
@@ -748,7 +749,7 @@ def hand_level(n):
     b = board_from_grid(h["grid"], h["legend"])
     rec = dict(mode=1, move=h["move"], number=len(h["targets"]), targets=h["targets"], show=h["show"],
                star=h["star"], sugar=h.get("sugar", 0), egg=h.get("egg", 0), grow=h.get("grow", 0),
-               hard=h.get("hard", 0), later=h.get("later", False))
+               hard=h.get("hard", 0), features=h.get("features", False))
     return b, rec
 
 
@@ -915,7 +916,7 @@ def generated_level(n, attempt):
             b.add(x, y, "pk_2")
         goal = min(30 + n % 9, len(b.playable_cells()) * 3 // 5)
         rec = dict(mode=2, move=goal, number=1 + (n // 100) % 3, targets=[], show=SIX, star=star,
-                   sugar=0, egg=0, grow=0, hard=hard, later=False)
+                   sugar=0, egg=0, grow=0, hard=hard, features=False)
         return b, rec
     kinds = r.shuffle(list(FEATURES))[:1 + (n > 40) + (n > 150 and r.chance(60))]
     targets, sugar = [], 0
@@ -941,7 +942,7 @@ def generated_level(n, attempt):
     r.shuffle(final)
     final = final[:4]
     rec = dict(mode=1, move=move, number=len(final), targets=final, show=show, star=star,
-               sugar=sugar, egg=0, grow=0, hard=hard, later=False)
+               sugar=sugar, egg=0, grow=0, hard=hard, features=False)
     return b, rec
 
 
@@ -953,8 +954,8 @@ def level(n):
     last = None
     for attempt in range(50):
         b, rec = generated_level(n, attempt)
-        if any(LATER_FAMILIES(code) for code, _ in rec["targets"]):
-            raise LevelError("level %d: generated a target that is not collected yet" % n)
+        if any(FEATURE_FAMILIES(code) for code, _ in rec["targets"]):
+            raise LevelError("level %d: generated a target only a feature level credits" % n)
         try:
             check(n, b, rec)
             return b, rec
