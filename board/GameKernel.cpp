@@ -195,6 +195,7 @@ void GameKernel::resetAllStatus()
     guideStep = 0;
     guideActive = false;
     comboCount = 0;
+    reshufflesInRow = 0;
     bonusPhase = false;
     for (int& n : targetLeft) {
         n = 0;

@@ -182,6 +182,45 @@ public:
     // After the pieces have landed: cascade, end of level, or input back on.
     void afterFill();
 
+    // ---- board/MoveSearch.cpp: the move search ----
+    // Every swap of two neighbouring pieces in the search order (rows from
+    // the bottom, columns from the left, the right neighbour before the upper
+    // one; cells without a piece, caged or bubbled, skipped), graded by the
+    // match it would make. The first swap valid at `grade` ends the search.
+    bool checkTip(bool show, int grade);
+    bool checkCanMatch(bool show, int grade);
+    // At least one valid move on the board.
+    bool validateBox();
+    // The search itself: the first swap valid at `grade` into a, b.
+    bool findMove(int grade, BaseBox*& a, BaseBox*& b);
+    bool checkSwap(BaseBox* a, BaseBox* b, int grade);
+    // -1 no piece, 0 no match, 1 plain, 2 strong, 3 best; marks tips.
+    int checkAILv(int x, int y);
+    int matchToTipX(int x, int y, bool mark);
+    int matchToTipY(int x, int y, bool mark);
+    bool matchTipSquare(int x, int y, bool mark);
+    bool checkSuperAI();
+    void resetTip();
+    // The swap combines two specials, or a colour bomb with a piece.
+    bool matchSuperAI(BaseBox* a, BaseBox* b);
+
+    // ---- board/Hint.cpp: the idle hint ----
+    void showTip(float dt);
+    void showTipAction(BaseBox* a, BaseBox* b);
+    // The hint timer: showTip every 6 s on the board.
+    void startTipTimer();
+    void stopTipTimer();
+    // A running wobble stops; its pieces stand upright again.
+    void stopTipAction();
+
+    // ---- board/Reshuffle.cpp: no more matches ----
+    void exchangeBox();
+
+    // ---- board/Praise.cpp: the praise after a move ----
+    void doCombo();
+    // The praise picture for a move of `rounds` cascade rounds (null for none).
+    static const char* praisePicture(int rounds);
+
     // ---- board/EndLevel.cpp: end of level ----
     bool checkWin();
     bool checkLose();
@@ -322,6 +361,13 @@ public:
     // is level * 100 + weight of the item boxes.
     static int ProbType[10];
 
+    // A reshuffle runs (from exchangeBox to its resume).
+    bool reshuffling = false;
+    // Reshuffles since a settle step or a resume last found a move.
+    int reshufflesInRow = 0;
+    // The two pieces of the running hint wobble.
+    engine::RefPtr<engine::Node> tipPieces[2];
+
     // Called at the end of every settle step (tests watch the board there).
     std::function<void()> onSettledForTests;
 
@@ -347,6 +393,11 @@ protected:
     void endChain(bool last, float wait);
     // Every mark and hit mark back to idle, then the refill.
     void finishCascade();
+
+    // ---- board/Reshuffle.cpp ----
+    // The end of a reshuffle: clear its matches, reshuffle again, end the
+    // level, or hand the turn over and give input back to `turn`.
+    void resumeAfterReshuffle(const InputHold& turn);
 
     // ---- board/StripesAndBombs.cpp ----
     // A fired colour bomb's rays land late: no clear pass may run before this

@@ -8,6 +8,9 @@
 
 void GameKernel::takeInput()
 {
+    // Whatever the board starts (a swap, a reshuffle, the end of the level),
+    // a hint still wobbling stops first.
+    stopTipAction();
     canTouch = false;
     ++inputTurn;
 }

@@ -311,9 +311,13 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the reshuffle when no move is left and the combo praise run here;
-    // the combo count starts afresh with every move
-    comboCount = 0;
+    // No move left: the reshuffle finishes the turn.
+    if (!validateBox()) {
+        exchangeBox();
+        return;
+    }
+    reshufflesInRow = 0;
+    doCombo();
 
     if (extraMove) {
         extraMove = false;
@@ -328,6 +332,7 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the tool tip and the hint timer start here
+    // the tool tip shows here
+    startTipTimer();
     releaseInput(turnHold());
 }

@@ -112,7 +112,7 @@ void GameKernel::onTouchesMoved(engine::Touch* touch, engine::Event*)
     if (std::abs(dx) > 5 || std::abs(dy) > 5) {
         pieceSelected = false;
         takeInput();
-        // the hint timer stops here
+        stopTipTimer();
         a->stopAllActions();
         a->setScale(1.0f);
         a->setRotation(0);
@@ -235,7 +235,7 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     engine::Vec2 pa = getPoint(a->x, a->y);
     engine::Vec2 pb = getPoint(b->x, b->y);
     changeBoxWithBox(a, b);
-    // the hint timer restarts here
+    startTipTimer();
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
     a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),

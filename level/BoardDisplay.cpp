@@ -214,14 +214,23 @@ void GameKernel::initTarget()
 
 void GameKernel::startPlay(const InputHold& opening)
 {
-    releaseInput(opening);
+    // A first board without a move reshuffles instead of handing input over.
+    const bool movable = validateBox();
+    if (movable) {
+        releaseInput(opening);
+    }
     if (pauseButton) {
         pauseButton->setVisible(true);
         engine::Vec2 to = getActualPoint(engine::Vec2(0.875f * winSize.width, 0.1f * winSize.height + 35));
         pauseButton->runAction(engine::EaseBackOut::create(engine::MoveTo::create(0.3f, to)));
     }
-    // The tutorial step, the hint timer, the level-start boosters and the
-    // board dye each join the opening with their own work.
+    // the tutorial step shows here
+    startTipTimer();
+    if (!movable) {
+        exchangeBox();
+    }
+    // The level-start boosters and the board dye each join the opening with
+    // their own work.
 }
 
 void GameKernel::updateScore(float)

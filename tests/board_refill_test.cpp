@@ -268,7 +268,7 @@ TEST_F(BoardRefillTest, SpawnSharesFollowTheLevelAndTheBonusPhase)
 
 TEST_F(BoardRefillTest, AFullBoardSettlesAtOnceAndGivesInputBack)
 {
-    TestKernel* k = makeBoard({"1 2 3", "2 3 1", "3 1 2"}, openLevel());
+    TestKernel* k = makeBoard({"1 2 3", "2 3 1", "1 3 2"}, openLevel());
     ASSERT_NE(k, nullptr);
     int settled = 0;
     k->onSettledForTests = [&settled] { ++settled; };
@@ -295,7 +295,7 @@ TEST_F(BoardRefillTest, TheSettleStepHandsTheTurnOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestKernel* k = makeBoard({"1 2 3", "2 3 1", "3 1 2"}, openLevel(c.duel ? MODE_DUEL : MODE_COLLECT));
+        TestKernel* k = makeBoard({"1 2 3", "2 3 1", "1 3 2"}, openLevel(c.duel ? MODE_DUEL : MODE_COLLECT));
         ASSERT_NE(k, nullptr);
         k->playerCells = k->opponentCells = 0;
         k->duelGoal = 10;

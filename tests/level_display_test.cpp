@@ -27,7 +27,8 @@ public:
     void initUi() override { GameKernel::initUi(); }
 };
 
-const Rows kBoard = {"1 2 3", "2 3 1", "3 1 2"};
+// No match, and one move (the top row's right pair): the opening hands input over.
+const Rows kBoard = {"1 2 3", "2 3 1", "1 3 2"};
 
 class LevelDisplay : public BoardTest {
 protected:

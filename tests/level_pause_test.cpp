@@ -51,7 +51,7 @@ protected:
         }
         scene->addChild(k, 2, "GameKernel");
         kernel = k;
-        k->layout({"1 2 3", "2 3 1", "3 1 2"});
+        k->layout({"1 2 3", "2 3 1", "1 3 2"});
         k->canTouch = false;
         step(static_cast<int>(3.5 * kFps));
         EXPECT_TRUE(k->canTouch);
@@ -255,7 +255,7 @@ TEST_F(LevelPause, FoldsHoldInputAndGiveItBackOnlyToAWaitingBoard)
         step();
         director()->queueTouchEnded(0, engine::Vec2(from.x + 40, from.y));
         step();
-        EXPECT_EQ(k->describe()[2], "3 1 2") << "no swap while the column moves";
+        EXPECT_EQ(k->describe()[2], "1 3 2") << "no swap while the column moves";
         if (c.meanwhile == BOARD_WORK) {
             k->takeInput();
         } else if (c.meanwhile == LEVEL_DECIDED) {
