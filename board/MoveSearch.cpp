@@ -132,7 +132,12 @@ bool GameKernel::findMove(int grade, BaseBox*& a, BaseBox*& b)
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             same.key[x + 1][y + 1] = SameGrid::keyOf(boxes[x][y], bubbles[x][y] != nullptr);
-            marked = marked || tipMarks[x][y] > 1;
+        }
+    }
+    // resetTip clears the whole grid, so every cell counts here.
+    for (const auto& column : tipMarks) {
+        for (int m : column) {
+            marked = marked || m > 1;
         }
     }
     auto free = [this](int x, int y) { return !cages[x][y] && !bubbles[x][y]; };
