@@ -220,8 +220,11 @@ void GameKernel::startPlay(const InputHold& opening)
         engine::Vec2 to = getActualPoint(engine::Vec2(0.875f * winSize.width, 0.1f * winSize.height + 35));
         pauseButton->runAction(engine::EaseBackOut::create(engine::MoveTo::create(0.3f, to)));
     }
-    // The tutorial step, the hint timer, the level-start boosters and the
-    // board dye each join the opening with their own work.
+    // the tutorial step shows here
+    // the hint timer starts here
+    initFreeBoots();
+    initVideoTools();
+    // the dye cells recolour here
 }
 
 void GameKernel::updateScore(float)
