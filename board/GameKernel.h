@@ -190,6 +190,9 @@ public:
     void initVideoTools();
     // The pre-level boosters chosen before the level (LevelScene::g_bringBoots).
     void initBringTools();
+    // A level-start booster still has a piece to convert: the board is not
+    // at rest and nothing turns input on.
+    bool boostersPending() const { return boosterConversions > 0; }
 
     // ---- board/EndLevel.cpp: end of level ----
     bool checkWin();
