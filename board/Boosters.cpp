@@ -46,15 +46,14 @@ constexpr int OUT_TOOL_COLOUR_BOMB = 2;
 
 struct OutTool {
     int PropSystem::*count;
-    void (PropSystem::*add)(int);
     const char* prop; // the analytics id
     const char* what;
 };
 
 const OutTool kOutTools[3] = {
-    {&PropSystem::outTool1, &PropSystem::addOutTool1, "outTool1", "three extra moves"},
-    {&PropSystem::outTool2, &PropSystem::addOutTool2, "outTool2", "column stripe and area bomb"},
-    {&PropSystem::outTool3, &PropSystem::addOutTool3, "outTool3", "colour bomb"},
+    {&PropSystem::outTool1, "outTool1", "three extra moves"},
+    {&PropSystem::outTool2, "outTool2", "column stripe and area bomb"},
+    {&PropSystem::outTool3, "outTool3", "colour bomb"},
 };
 
 // Booster `id` is chosen and the wallet has one; a chosen booster the wallet
@@ -64,10 +63,10 @@ bool affordable(int id)
     if (!LevelScene::g_bringBoots[id]) {
         return false;
     }
-    const int have = PropSystem::getInstance()->*kOutTools[id].count;
+    const OutTool& tool = kOutTools[id];
+    const int have = PropSystem::getInstance()->*tool.count;
     if (have <= 0) {
-        platform::log("GameKernel: booster %d (%s) chosen but the wallet holds %d, not applied", id, kOutTools[id].what,
-                      have);
+        platform::log("GameKernel: booster %d (%s) chosen but the wallet holds %d, not applied", id, tool.what, have);
         LevelScene::g_bringBoots[id] = false;
         return false;
     }
@@ -78,8 +77,13 @@ bool affordable(int id)
 void spend(int id)
 {
     PropSystem* wallet = PropSystem::getInstance();
-    (wallet->*kOutTools[id].add)(-1);
-    SDKUtil::UMSaveProps(kOutTools[id].prop, wallet->*kOutTools[id].count, "stage", "");
+    switch (id) {
+    case OUT_TOOL_MOVES: wallet->addOutTool1(-1); break;
+    case OUT_TOOL_STRIPE_AND_AREA: wallet->addOutTool2(-1); break;
+    default: wallet->addOutTool3(-1); break;
+    }
+    const OutTool& tool = kOutTools[id];
+    SDKUtil::UMSaveProps(tool.prop, wallet->*tool.count, "stage", "");
     wallet->SaveData();
 }
 
