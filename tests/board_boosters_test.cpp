@@ -238,8 +238,11 @@ TEST_F(BoosterTest, CandidateRule)
         EXPECT_EQ(list.size(), c.candidate ? 1u : 0u);
 
         // Booster 2 converts it exactly when it is a candidate.
+        setWallet(5, 5, 5);
         LevelScene::g_bringBoots[2] = true;
         k->initBringTools();
+        EXPECT_FALSE(LevelScene::g_bringBoots[2]);
+        EXPECT_EQ(PropSystem::getInstance()->outTool3, 4);
         watch(1.0);
         const std::string token = c.token;
         const size_t colon = token.find(':');
