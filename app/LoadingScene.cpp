@@ -280,6 +280,18 @@ void LoadingScene::loadComplete()
     ParticalPool::getInstance()->initPool();
     addSkeletons();
 
+    // The host's level-start boosts, as if chosen before the next level.
+    for (const std::string& boost : platform::startBoosters()) {
+        if (boost == "free") {
+            LevelScene::freeBoots = 1;
+        } else if (boost == "video") {
+            LevelScene::videoToos = true;
+        } else if (boost == "0" || boost == "1" || boost == "2") {
+            LevelScene::g_bringBoots[boost[0] - '0'] = true;
+        } else {
+            platform::log("LoadingScene: no level-start boost \"%s\", ignored", boost.c_str());
+        }
+    }
     const std::optional<int> asked = platform::startLevel();
     const int startLevel = asked.value_or(0);
     const bool levelExists = startLevel >= 1 && startLevel <= TargetUtils::kLevelCount;

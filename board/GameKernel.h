@@ -20,6 +20,7 @@
 #include "engine/ui/Widget.h"
 
 #include <functional>
+#include <vector>
 
 namespace engine {
 class ClippingNode;
@@ -220,6 +221,17 @@ public:
     void doCombo();
     // The praise picture for a move of `rounds` cascade rounds (null for none).
     static const char* praisePicture(int rounds);
+
+    // ---- board/Boosters.cpp: the level-start boosters ----
+    // The free boost of a level retried by video (LevelScene::freeBoots).
+    void initFreeBoots();
+    // The video boost (LevelScene::videoToos), then initBringTools.
+    void initVideoTools();
+    // The pre-level boosters chosen before the level (LevelScene::g_bringBoots).
+    void initBringTools();
+    // A level-start booster still has a piece to convert: the board is not
+    // at rest and nothing turns input on.
+    bool boostersPending() const { return boosterConversions > 0; }
 
     // ---- board/EndLevel.cpp: end of level ----
     bool checkWin();
@@ -426,6 +438,41 @@ protected:
     bool levelEnded = false;
     // Fades the level's background in over the board (nothing without one).
     void coverBoard();
+
+    // ---- board/Boosters.cpp, board/InputGate.cpp ----
+    // Booster pieces picked and not converted yet (their comets are on the way
+    // or about to start). While any is pending nothing turns input on: the
+    // last conversion does.
+    int boosterConversions = 0;
+    // The boosters turned input off and give it back with this hold.
+    bool boostersHoldInput = false;
+    InputHold boosterHold;
+    // A give-back that came while a booster comet was on its way: the last
+    // conversion retries it.
+    bool releaseDeferred = false;
+    InputHold deferredHold;
+    // The plain candies a booster may convert, rows from the bottom, columns
+    // from the left.
+    std::vector<BaseBox*> boosterCandidates() const;
+    // Takes a random piece out of `list` and marks it taken (null when empty).
+    BaseBox* pickBoosterCandidate(std::vector<BaseBox*>& list);
+    // Input off for a booster's conversions.
+    void boosterTakeInput();
+    // A booster's work that would give input back: it does once no booster
+    // conversion is pending.
+    void boosterGiveBack();
+    // A falling comet (colourBomb: the colour bomb's) started `delay` s from
+    // now brings `special` to `piece`.
+    void boosterComet(BaseBox* piece, int special, float delay, bool colourBomb);
+    // A comet reached (x, y): its piece, or another candidate when it has
+    // gone, becomes `special`.
+    void landBoosterComet(BaseBox* piece, int x, int y, int special);
+    // The conversion's effects and setSpecial.
+    void convertBooster(BaseBox* piece, int special);
+    // The "+ moves" sign's path; the counter goes up `moves` times on the way.
+    void flyMoveSign(engine::Node* sign, float wait, int moves);
+    // The video boost's second step, the skeleton having stood at `from`.
+    void videoBoostArrives(const engine::Vec2& from);
 
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;

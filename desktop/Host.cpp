@@ -189,6 +189,8 @@ bool Host::launch()
 
     // --level N: the loading scene goes into that level instead of its usual exit.
     platform::setStartLevel(m_options.level);
+    // --boosters: the game sets the level-start boosts from them at start-up.
+    platform::setStartBoosters(m_options.boosters);
     if (appInitHook) {
         appInitHook(javaEnv());
     }

@@ -30,6 +30,27 @@ bool toSize(const std::string& s, engine::Size& out)
     return true;
 }
 
+// "0,2,video": each item one of the five boost names, none empty.
+bool toBoosters(const std::string& s, std::vector<std::string>& out)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = s.find(',', start);
+        const std::string item = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item != "0" && item != "1" && item != "2" && item != "free" && item != "video") {
+            return false;
+        }
+        items.push_back(item);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    out = std::move(items);
+    return true;
+}
+
 } // namespace
 
 const char* usageText()
@@ -47,6 +68,8 @@ const char* usageText()
            "  --size WxH            screen size in pixels (default 1080x1920; a window: 540x960)\n"
            "  --dump FILE           write the scene dump at the end\n"
            "  --level N             start in level N (1-600) instead of the title screen\n"
+           "  --boosters LIST       level-start boosts, a comma list of 0, 1, 2 (pre-level boosters),\n"
+           "                        free (the retry-by-video boost) and video (the video-start boost)\n"
            "  --screenshot FILE@S   a PNG of the frame at S simulated seconds (repeatable; headless too)\n"
            "  --help                this text\n";
 }
@@ -133,6 +156,13 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return bad("expected a level number");
             }
             o.level = n;
+        } else if (arg == "--boosters") {
+            if (!take()) {
+                return false;
+            }
+            if (!toBoosters(value, o.boosters)) {
+                return bad("expected a comma list of 0, 1, 2, free, video");
+            }
         } else if (arg == "--size") {
             if (!take()) {
                 return false;

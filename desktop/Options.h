@@ -23,6 +23,7 @@ struct HostOptions {
     bool sizeGiven = false;         // --size was given (a window is 540x960 otherwise)
     std::string dump;               // --dump FILE
     std::optional<int> level;       // --level N: start in level N
+    std::vector<std::string> boosters; // --boosters LIST: "0", "1", "2", "free", "video"
     struct Shot {
         std::string file;
         double seconds = 0;

@@ -229,8 +229,9 @@ void GameKernel::startPlay(const InputHold& opening)
     if (!movable) {
         exchangeBox();
     }
-    // The level-start boosters and the board dye each join the opening with
-    // their own work.
+    initFreeBoots();
+    initVideoTools();
+    // the dye cells recolour here
 }
 
 void GameKernel::updateScore(float)

@@ -1,6 +1,8 @@
 #include "platform/HostControl.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -8,6 +10,8 @@ std::atomic<bool> g_quit{false};
 std::atomic<bool> g_haveStartLevel{false}; // set before the game starts, read after
 std::atomic<int> g_startLevel{0};
 std::atomic<LevelStarter> g_levelStarter{nullptr};
+std::mutex g_boostersMutex; // set before the game starts, read after
+std::vector<std::string> g_startBoosters;
 } // namespace
 
 void requestQuit()
@@ -34,6 +38,18 @@ void setStartLevel(std::optional<int> level)
 std::optional<int> startLevel()
 {
     return g_haveStartLevel.load() ? std::optional<int>(g_startLevel.load()) : std::nullopt;
+}
+
+void setStartBoosters(std::vector<std::string> boosters)
+{
+    std::lock_guard<std::mutex> lock(g_boostersMutex);
+    g_startBoosters = std::move(boosters);
+}
+
+std::vector<std::string> startBoosters()
+{
+    std::lock_guard<std::mutex> lock(g_boostersMutex);
+    return g_startBoosters;
 }
 
 void setLevelStarter(LevelStarter starter)

@@ -3,6 +3,8 @@
 // quit both come down to a request the host's frame loop checks after each
 // frame, so the run ends cleanly (application deleted, store saved).
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +17,11 @@ void resetQuit();
 // no such level).
 void setStartLevel(std::optional<int> level);
 std::optional<int> startLevel();
+
+// The level-start boosts the host asked for (--boosters), by the names the
+// host's option takes; the game reads them once at start-up.
+void setStartBoosters(std::vector<std::string> boosters);
+std::vector<std::string> startBoosters();
 
 // Starting a level from the host at any time (its script's `level N`): the
 // game registers what that means; startLevelNow is false when nothing is

@@ -16,10 +16,12 @@ mkdir -p "$root/plist"
 atlases="daily life lose play spin win game prop fuhuo shop rate"
 
 # Frames every atlas carries. The settings menu's six buttons live in "game";
-# the other atlases start with one panel frame each and grow with their screens.
+# the other atlases start with one panel frame each and grow with their screens
+# ("play" also holds the extra-moves booster's picture the board flies in).
 frames_of() {
     case "$1" in
     game) echo "game/btn_music.png:110:110 game/btn_music_x.png:110:110 game/btn_sound.png:110:110 game/btn_sound_x.png:110:110 game/btn_quit.png:110:110 game/game_pause.png:110:110 game/game_star01.png:44:44 game/game_star02.png:44:44 game/gou.png:50:50 game/5moves.png:200:80" ;;
+    play) echo "play/bg.png:600:700 play/out_tool1.png:120:120" ;;
     *) echo "$1/bg.png:600:700" ;;
     esac
 }
@@ -144,6 +146,7 @@ trap 'rm -f "$mine"' EXIT
             *game_star02.png) hint=', "color": "#606060", "shape": "star"' ;;
             *gou.png) hint=', "color": "#40C040", "shape": "circle", "mark": "ok"' ;;
             *5moves.png) hint=', "color": "#E05050", "shape": "round", "mark": "5"' ;;
+            *out_tool1.png) hint=', "color": "#F09030", "shape": "round", "mark": "+3"' ;;
             *) hint='' ;;
             esac
             printf '%s"%s": {"size": [%s, %s]%s}' "$fsep" "$name" "$w" "$h" "$hint"

@@ -2,9 +2,10 @@
 # Writes the board's clear effects into the demo asset pack: the particle
 # files under lizi/ that cleared pieces and hit blockers show (short bursts
 # that end by themselves), the square special's comet ("FX_Hero_Comet": a
-# trail that emits for as long as it flies), the lit star's burst ("stat1"),
-# the spark picture they draw with and the jelly burst's texture, and their
-# picture-manifest entries.
+# trail that emits for as long as it flies), the level-start boosters' comet
+# ("FX_Hero_Comet2", the same kind of trail), the lit star's burst ("stat1"),
+# the spark picture they draw with, the jelly burst's texture and the flash of
+# a booster's conversion ("lizi/r.png"), and their picture-manifest entries.
 #
 # "lizi/change.plist" (the charging burst) comes with the blocker pieces'
 # assets, which use it too.
@@ -99,6 +100,7 @@ done
 # name:red:green:blue:duration:particles:rate:life:speed:gravity-y:start-size:position-type
 # A duration of -1 emits until the effect's node is removed.
 trails="FX_Hero_Comet:1:0.9:0.5:-1:40:120:0.3:30:0:28:0
+FX_Hero_Comet2:0.6:0.9:1:-1:48:150:0.35:30:0:32:0
 stat1:1:0.85:0.2:0.2:30:150:0.6:150:-200:30:1"
 
 echo "$trails" | while IFS=: read -r name r g b dur count rate life speed gravity start ptype; do
@@ -108,7 +110,8 @@ done
 
 mine='{"pictures": {
   "lizi/board_spark.png": {"size": [32, 32], "color": "#FFFFFF", "shape": "circle"},
-  "lizi/jelly111.png": {"size": [32, 32], "color": "#F070A0", "shape": "circle"}
+  "lizi/jelly111.png": {"size": [32, 32], "color": "#F070A0", "shape": "circle"},
+  "lizi/r.png": {"size": [64, 64], "color": "#FFFFFF", "shape": "circle"}
 }}'
 
 manifest="$root/pictures.json"

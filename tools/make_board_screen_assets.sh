@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes the level screens' picture-manifest entries: the board's top bar,
-# star bar, level-start banner and the coin bar, and the level backgrounds
+# star bar, level-start banner, the extra-moves banner and one-move sign of
+# the level-start boosts and the coin bar, and the level backgrounds
 # (BG/bg/N.png, one per picture puzzle). The frames of the "game" atlas
 # (stars, tick, five-moves banner, pause menu) come from tools/make_app_assets.sh.
 #
@@ -20,6 +21,8 @@ mine=$(cat <<'JSON'
 "game/Target.png": {"size": [300, 200], "color": "#FFF0D0", "shape": "round", "mark": "target"},
 "game/colorline.png": {"size": [40, 600], "color": "#FFFFFFC0"},
 "game/vs2.png": {"size": [300, 160], "color": "#E04040", "shape": "round", "mark": "vs"},
+"game/add5fly.png": {"size": [360, 90], "color": "#F0A030", "shape": "round", "mark": "moves"},
+"game/step_1.png": {"size": [120, 120], "color": "#F09030", "shape": "round", "mark": "+1"},
 "level/dinglan.png": {"size": [220, 60], "color": "#50306080", "shape": "round"},
 "level/zuanshi.png": {"size": [60, 60], "color": "#40C0F0", "shape": "diamond"},
 "level/add.png": {"size": [56, 56], "color": "#5CC05C", "shape": "circle", "mark": "+"},

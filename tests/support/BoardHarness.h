@@ -191,6 +191,8 @@ public:
     using GameKernel::liveChains;
     using GameKernel::nextPassNotBefore;
     using GameKernel::trailCounter;
+    using GameKernel::boosterCandidates;
+    using GameKernel::boosterConversions;
 
     static std::string mapXml(int width, int height)
     {
