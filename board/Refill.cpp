@@ -328,6 +328,7 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the tool tip and the hint timer start here
+    showToolTip();
+    // the hint timer starts here
     releaseInput(turnHold());
 }
