@@ -61,7 +61,7 @@ constexpr int kToolEffectZ = 101;
 constexpr int kCrossZ = 20;
 
 // The 4-moves hint's wiggle, so a button never wiggles twice.
-constexpr int kWiggleTag = 4117;
+constexpr int kWiggleTag = 7301;
 
 std::string number(int n)
 {
