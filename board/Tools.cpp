@@ -229,7 +229,7 @@ void GameKernel::perpareTool()
         snow->setPosition(winSize.width / 2, 800);
         addChild(snow, kAimZ);
     }
-    // the hint timer stops here
+    // the hint timer and a running hint wobble stop here
     initToolBg();
     if (pauseButton) {
         pauseButton->setTouchEnabled(false);

@@ -273,6 +273,15 @@ TEST_F(ToolsTest, TheColourBallCreditsEachTargetAtItsOwnRay)
     // The ball's cell and its two targets are marked; nothing is scored yet.
     EXPECT_EQ(marks(), (Rows{"3 1 1 1", "1 1 1 3", "1 3 1 1"}));
     EXPECT_EQ(kernel->score, 0);
+    // One ray from the ball's cell to each target, growing from there.
+    int rays = 0;
+    for (engine::Node* n : kernel->boardRoot->getChildren()) {
+        if (auto* ray = dynamic_cast<engine::Sprite*>(n); ray && ray->getPictureName() == "game/colorline.png") {
+            ++rays;
+            EXPECT_EQ(ray->getPosition(), kernel->getPoint(0, 2));
+        }
+    }
+    EXPECT_EQ(rays, 2);
     runTo(1.95); // the first ray lands at 2.06 s, the second at 2.12 s
     EXPECT_EQ(kernel->score, 0);
     runTo(2.09);
