@@ -32,6 +32,20 @@ bool hasName(const json& node, const std::string& name)
     return false;
 }
 
+int countPictures(const json& node, const std::string& picture)
+{
+    if (!node.is_object()) {
+        return 0;
+    }
+    int n = node.value("picture", "") == picture ? 1 : 0;
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+        for (const json& c : *it) {
+            n += countPictures(c, picture);
+        }
+    }
+    return n;
+}
+
 int storedInt(const std::string& db, const char* key)
 {
     sqlite3* h = nullptr;
@@ -100,12 +114,13 @@ TEST(HostTools, AimedToolsAreUsedOnTheBoardAndSavedToTheStore)
     EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
 }
 
-TEST(HostTools, AToolWithNoneLeftLogsGoToBuyAndSpendsNothing)
+TEST(HostTools, AToolWithNoneLeftShowsThePlusLogsGoToBuyAndSpendsNothing)
 {
     HostRun host("host_tools_test-empty");
     writeDemoStore(host);
     const std::string db = host.path("store.db");
     ASSERT_TRUE(setStoredInt(db, "tool_1", 0));
+    ASSERT_TRUE(setStoredInt(db, "tool_2", -1)); // unlocked, never had one: shown as none left
     const std::string script = "at 15\n"
                                "tap 270 178\nwait 0.5\n"
                                "dump " + host.path("after.json") + "\n"
@@ -119,7 +134,11 @@ TEST(HostTools, AToolWithNoneLeftLogsGoToBuyAndSpendsNothing)
     const std::string log = host.read("run.log");
     EXPECT_NE(log.find("go to buy tools"), std::string::npos);
     EXPECT_EQ(log.find("\"propsId\":\"tool2\""), std::string::npos);
-    EXPECT_FALSE(hasName(host.readJson("after.json"), "tool_snow"));
+    const json after = host.readJson("after.json");
+    EXPECT_FALSE(hasName(after, "tool_snow"));
+    EXPECT_EQ(countPictures(after, "game/tool_add.png"), 2);
+    EXPECT_EQ(countPictures(after, "game/tool_yuan.png"), 1);
+    EXPECT_EQ(countPictures(after, "game/tool_suo.png"), 0);
     EXPECT_EQ(storedInt(db, "tool_1"), 0);
     EXPECT_EQ(storedInt(db, "tool_0"), 3);
 }
