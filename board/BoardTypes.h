@@ -68,6 +68,13 @@ enum SpecialKind : int {
     SPECIAL_COLOR = 4,
 };
 
+// The in-level tools (GameKernel::selectedTool, -1 none).
+enum ToolId : int {
+    TOOL_HAMMER = 0,
+    TOOL_CROSS = 1,
+    TOOL_COLOR_BALL = 2,
+};
+
 enum ObstacleKind : int {
     OBSTACLE_PLAIN = 0,
     OBSTACLE_KALA = 1, // kala or milk bottle

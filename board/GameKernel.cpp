@@ -113,7 +113,8 @@ bool GameKernel::init()
     setClip();
     initUi();
     initListen();
-    // the conveyor, the task items and the tool bar are set up here
+    // the conveyor and the task items are set up here
+    initTool();
     initPause_old();
     // the portal pictures, the obstacle links and the sugar background are laid out here
     schedule(&GameKernel::updateScore);

@@ -104,6 +104,10 @@ public:
     void markAreaAndArea(int x, int y);
     void markAreaAndCol(int x, int y, int type1, int type2);
     void markColAndCol(int x, int y);
+    // The rays of a colour clear from (x, y) to every piece like (colour,
+    // kind), each scored at its own credit, with the looping ball skeleton;
+    // returns when the clear pass may run.
+    float colourRays(int x, int y, int colour, int kind, const char* ballSkeleton);
     void buildSquare(int x, int y, int type);
     bool hasBoxType(int type);
     bool hasBoxTypeAndKind(int type, int kind);
@@ -171,6 +175,22 @@ public:
     void swapEnd(BaseBox* a, BaseBox* b);
     // One move used, and the once-a-move flags re-armed.
     void spendMove();
+
+    // ---- board/Tools.cpp: the in-level tools ----
+    void initTool();
+    // A tool button touched (acts on touch-began).
+    void onToolTouch(int tool);
+    void perpareTool();
+    void initToolBg();
+    void useTool(int x, int y);
+    void toolOver();
+    void showToolTip();
+    // Whether the aimed tool may be used on cell (x, y): the colour ball needs
+    // a piece of type 9 or below, the cross no jelly.
+    bool toolTakes(int x, int y) const;
+    // The colour ball's clear from the touched cell; returns when the clear
+    // pass may run.
+    float colourBall(int x, int y, int type, int kind);
 
     // ---- board/Refill.cpp: refill and the settle step ----
     void fillBox();
@@ -248,6 +268,8 @@ public:
     // Input on and the pause button in, 3 s after set-up.
     void startPlay(const InputHold& opening);
     void updateScore(float dt);
+    // The tool bar takes one unit a frame of what the wallet holds beyond it.
+    void syncTools();
     void setMove(int n);
     // A flyer of target `slot` (code `target`) reached its icon at `end`.
     void targetArrived(int slot, int target, const engine::Vec2& end);
@@ -348,7 +370,7 @@ public:
     int aiLevel = 0;
     int guideStep = 0;
     bool bonusPhase = false;
-    engine::Node* toolButtons[3];
+    engine::ui::Button* toolButtons[3];
     int selectedTool = -1; // a ToolId, -1 none
     engine::Node* toolHighlight = nullptr;
     engine::Node* topBar = nullptr;

@@ -449,6 +449,8 @@ void GameKernel::initData()
         std::snprintf(key, sizeof key, "grade_tool_%d", j);
         if (!store.getBoolForKey(key, false)) {
             toolCounts[j] = -1;
+        } else if (toolCounts[j] < 0) {
+            toolCounts[j] = 0; // unlocked but never had one: none left
         }
     }
 }

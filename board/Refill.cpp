@@ -332,7 +332,7 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the tool tip shows here
+    showToolTip();
     startTipTimer();
     releaseInput(turnHold());
 }

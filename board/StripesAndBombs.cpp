@@ -585,7 +585,12 @@ float GameKernel::matchColor(int x, int y, int colour, int kind)
         bomb->runAction(Sequence::create(ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 0.0f)));
         bomb->setVisible(false);
     }
-    engine::SkeletonAnimation* ball = cachedSkeleton("tool3", "qiu_zhuan", true);
+    return colourRays(x, y, colour, kind, "tool3");
+}
+
+float GameKernel::colourRays(int x, int y, int colour, int kind, const char* ballSkeleton)
+{
+    engine::SkeletonAnimation* ball = cachedSkeleton(ballSkeleton, "qiu_zhuan", true);
     if (ball) {
         ball->setTimeScale(4);
         ball->setPosition(getPoint(x, y));

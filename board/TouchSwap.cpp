@@ -9,6 +9,7 @@
 #include "app/AudioUtils.h"
 #include "board/BaseBox.h"
 #include "board/Cage.h"
+#include "board/Obstacle.h"
 #include "board/PaoPao.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/Actions.h"
@@ -57,7 +58,35 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
     }
     engine::Vec2 p = boardRoot->convertToNodeSpace(touch->getLocation());
     touchStart = p;
-    // an aimed in-level tool takes the touch here
+    if (selectedTool != -1 && toolHighlight) {
+        // An aimed tool takes the touch: the first piece or obstacle under
+        // the finger is its cell. A cell the tool can not act on leaves it aimed.
+        for (int x = 0; x < cols; ++x) {
+            for (int y = 0; y < rows; ++y) {
+                bool hit = false;
+                if (BaseBox* box = boxes[x][y]; box && box->getBoxRect().containsPoint(p)) {
+                    hit = true;
+                    if (!toolTakes(x, y)) {
+                        return false;
+                    }
+                } else if (Obstacle* obstacle = obstacles[x][y]) {
+                    // a big obstacle's touch finds its cell by the four quarters of its block here
+                    if (obstacle->getBoxRect().containsPoint(p)) {
+                        hit = true;
+                        if (selectedTool == TOOL_COLOR_BALL) {
+                            return false;
+                        }
+                    }
+                }
+                if (hit) {
+                    takeInput();
+                    useTool(x, y);
+                    toolOver();
+                    return false;
+                }
+            }
+        }
+    }
     for (int x = 0; x < cols; ++x) {
         for (int y = 0; y < rows; ++y) {
             if (BaseBox* box = boxes[x][y]) {
@@ -124,7 +153,7 @@ void GameKernel::onTouchesEnded(engine::Touch*, engine::Event*)
 {
     selectedCell = kNoCell;
     swapTargetCell = kNoCell;
-    // an aimed in-level tool is put away here
+    toolOver();
 }
 
 BaseBox* GameKernel::getBox2ByDirection(BaseBox* piece, char direction)

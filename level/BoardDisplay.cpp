@@ -2,6 +2,7 @@
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
+#include "app/PropSystem.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
@@ -282,7 +283,34 @@ void GameKernel::updateScore(float)
             // the extra-move video offer for a lit star shows here
         }
     }
-    // the tool bar re-syncs with the wallet here
+    syncTools();
+}
+
+void GameKernel::syncTools()
+{
+    // A tool bought during the level arrives one unit a frame, and with no
+    // tool aimed the bought one is aimed at once.
+    const PropSystem* wallet = PropSystem::getInstance();
+    const int owned[3] = {wallet->tool1, wallet->tool2, wallet->tool3};
+    for (int j = 0; j < 3; ++j) {
+        if (owned[j] <= toolCounts[j] || toolCounts[j] == -1) {
+            continue;
+        }
+        toolCounts[j] += 1;
+        if (toolCountLabels[j]) {
+            toolCountLabels[j]->setString(format("%d", toolCounts[j]));
+        }
+        if (toolBadges[j]) {
+            if (engine::SpriteFrame* f = engine::SpriteFrameCache::getInstance().getSpriteFrameByName("game/tool_yuan.png")) {
+                toolBadges[j]->setSpriteFrame(f);
+            }
+        }
+        if (selectedTool == -1) {
+            selectedTool = j;
+            perpareTool();
+        }
+        return;
+    }
 }
 
 void GameKernel::setMove(int n)

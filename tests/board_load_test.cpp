@@ -350,7 +350,7 @@ TEST_P(ToolTest, ToolCountsFollowTheWalletAndLockedToolsReadMinusOne)
 INSTANTIATE_TEST_SUITE_P(Cases, ToolTest,
                          ::testing::Values(ToolCase{"AllLocked", {3, 4, 5}, {false, false, false}, {-1, -1, -1}},
                                            ToolCase{"Mixed", {3, 4, 5}, {true, false, true}, {3, -1, 5}},
-                                           ToolCase{"UnlockedNeverHad", {-1, 0, 2}, {true, true, true}, {-1, 0, 2}}),
+                                           ToolCase{"UnlockedNeverHad", {-1, 0, 2}, {true, true, true}, {0, 0, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadTest, FirstFillLeavesMapPiecesAndFillsEveryOtherOpenCell)

@@ -6,7 +6,10 @@
 #include "support/BoardPlay.h"
 #include "support/LevelPlayFixture.h"
 
+#include "app/PropSystem.h"
 #include "engine/scene/ClippingNode.h"
+#include "engine/store/PlayerStore.h"
+#include "engine/ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr int kMaxSwaps = 400;
+// Every this many swaps the next turn uses a tool instead (while any is left).
+constexpr int kToolEvery = 7;
 
 using boardplay::Swap;
 
@@ -27,6 +32,7 @@ protected:
     void TearDown() override
     {
         played = {};
+        PropSystem::resetInstance();
         LevelPlayTest::TearDown();
     }
 
@@ -112,10 +118,45 @@ protected:
         return anyGood ? good : other;
     }
 
+    // Aims tool `tool` with its button and uses it on the first cell, from a
+    // pick, that it acts on. False when it found none (nothing was used).
+    bool useTool(GameKernel* k, int tool, std::mt19937& pick)
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (int x = 0; x < k->cols; ++x) {
+            for (int y = 0; y < k->rows; ++y) {
+                const BaseBox* b = k->boxes[x][y];
+                const bool jelly = b && b->type >= BOX_ITEM && b->kind == KIND_JELLY;
+                if (b && (tool != TOOL_COLOR_BALL || b->type <= BOX_JAM) && (tool != TOOL_CROSS || !jelly)) {
+                    cells.emplace_back(x, y);
+                }
+            }
+        }
+        if (cells.empty()) {
+            return false;
+        }
+        const auto [x, y] = cells[pick() % cells.size()];
+        auto tap = [](engine::Vec2 at) {
+            boardplay::director()->queueTouchBegan(0, at);
+            boardplay::director()->stepFrames(1);
+            boardplay::director()->queueTouchEnded(0, at);
+            boardplay::director()->stepFrames(1);
+        };
+        engine::Node* button = k->toolButtons[tool];
+        tap(button->getParent()->convertToWorldSpace(button->getPosition()));
+        if (k->selectedTool != tool) {
+            fail("tool " + std::to_string(tool) + " was not aimed");
+            return false;
+        }
+        tap(k->boardRoot->convertToWorldSpace(k->getPoint(x, y)));
+        return true;
+    }
+
     boardplay::StartedLevel played; // the level running
     int lastScore = 0;
     int failures = 0;
     int swaps = 0;
+    int toolUses = 0;
 };
 
 TEST_P(BoardSoakTest, PlaysToTheEnd)
@@ -124,6 +165,13 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     LevelScene::curLevel = level;
     ASSERT_TRUE(engine::RefPtr<GameKernel>(GameKernel::create())) << "level " << level << ": the board does not start";
     engine::AutoreleasePool::getInstance().clear();
+
+    // The tools are unlocked and owned, so the play uses them now and then.
+    for (const char* flag : {"grade_tool_0", "grade_tool_1", "grade_tool_2"}) {
+        engine::PlayerStore::getInstance().setBoolForKey(flag, true);
+    }
+    PropSystem::resetInstance();
+    PropSystem::getInstance()->tool1 = PropSystem::getInstance()->tool2 = PropSystem::getInstance()->tool3 = 3;
 
     platform::LogCapture cap;
     played = boardplay::startLevel(level);
@@ -151,6 +199,29 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
         if (!anyGood && swaps == 0) {
             fail("no swap matches on the fresh board");
             break;
+        }
+        if (swaps % kToolEvery == kToolEvery - 1) {
+            const int tool = static_cast<int>(pick() % 3);
+            const int before = k->toolCounts[tool];
+            if (before > 0 && useTool(k, tool, pick)) {
+                ++toolUses;
+                if (k->toolCounts[tool] != before - 1) {
+                    fail("a tool use left its count at " + std::to_string(k->toolCounts[tool]));
+                }
+                if (!waitForInput(k)) {
+                    fail("input stayed off after a tool use");
+                    break;
+                }
+                if (levelOver()) {
+                    break;
+                }
+                checkBoard(k, true);
+                options = legalSwaps(k, anyGood);
+                if (options.empty()) {
+                    stuck = true;
+                    break;
+                }
+            }
         }
         Swap s = options[pick() % options.size()];
         int movesBefore = k->movesLeft;
@@ -187,6 +258,7 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     EXPECT_GT(settles, 0);
     RecordProperty("swaps", swaps);
     RecordProperty("settles", settles);
+    RecordProperty("tool uses", toolUses);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels1To20, BoardSoakTest, ::testing::Range(1, 21),

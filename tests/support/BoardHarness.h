@@ -67,6 +67,7 @@ struct BoardSetup {
     int sugarPercent = 0;
     int eggPercent = 0;
     bool grow = false;
+    int tools[3] = {-1, -1, -1}; // the tool bar's counts; -1 locked
 };
 
 class TestKernel : public GameKernel {
@@ -105,7 +106,7 @@ public:
         }
         for (int i = 0; i < 3; ++i) {
             starScores[i] = static_cast<float>(m_setup.stars[i]);
-            toolCounts[i] = -1;
+            toolCounts[i] = m_setup.tools[i];
         }
         sugarPercent = m_setup.sugarPercent;
         eggPercent = m_setup.eggPercent;
