@@ -12,6 +12,7 @@
 #include "platform/HostControl.h"
 #include "platform/Log.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,24 @@ int fail(const std::string& message)
 engine::Director* director()
 {
     return engine::Director::getInstance();
+}
+
+// The first node named `name`, in drawing order, that is shown: it and every
+// parent visible.
+const engine::Node* findShownNode(const engine::Node* node, const std::string& name)
+{
+    if (!node || !node->isVisible()) {
+        return nullptr;
+    }
+    if (node->getName() == name) {
+        return node;
+    }
+    for (const engine::Node* child : node->getChildren()) {
+        if (const engine::Node* found = findShownNode(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -427,6 +446,26 @@ bool Host::execute(const ScriptCommand& cmd)
             platform::log("script line %d: level %d: no game to start it in", cmd.line, cmd.value);
         }
         return true;
+    case ScriptCommand::TAPNODE: {
+        const engine::Node* node = findShownNode(d->getRunningScene(), cmd.text);
+        if (!node) {
+            platform::log("script line %d: tapnode %s: no shown node of that name", cmd.line, cmd.text.c_str());
+            return true;
+        }
+        const engine::Vec2 at = node->convertToWorldSpace(node->getAnchorPointInPoints());
+        d->queueTouchBegan(kTouchId, at);
+        if (!frame()) {
+            return false;
+        }
+        d->queueTouchEnded(kTouchId, at);
+        return frame();
+    }
+    case ScriptCommand::KILL:
+        // As a phone's system ends an app: no exit path runs, nothing more is saved.
+        platform::log("script line %d: kill", cmd.line);
+        std::fflush(nullptr);
+        raise(SIGKILL);
+        return false;
     case ScriptCommand::QUIT:
         platform::log("script line %d: quit", cmd.line);
         return false;

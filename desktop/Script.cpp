@@ -77,6 +77,8 @@ const Syntax kSyntax[] = {
     {"dump", ScriptCommand::DUMP, 1, 1, "dump FILE"},
     {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
     {"level", ScriptCommand::LEVEL, 1, 1, "level N"},
+    {"tapnode", ScriptCommand::TAPNODE, 1, 1, "tapnode NAME"},
+    {"kill", ScriptCommand::KILL, 0, 0, "kill"},
     {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
 };
 
@@ -138,6 +140,9 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     case ScriptCommand::SCREENSHOT:
         cmd.text = args[0];
         return args[0].empty() ? "expected a file name" : "";
+    case ScriptCommand::TAPNODE:
+        cmd.text = args[0];
+        return args[0].empty() ? "expected a node name" : "";
     case ScriptCommand::LEVEL:
         return levelNumber(args[0], cmd.value) ? "" : "expected a level from 1 to 600, got '" + args[0] + "'";
     default:

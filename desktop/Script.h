@@ -12,6 +12,8 @@
 //   switch NAME VALUE        a remote switch's answer
 //   dump FILE | screenshot FILE
 //   level N                  into level N (1-600) from whatever scene runs
+//   tapnode NAME             tap the first shown node of that name
+//   kill                     the process ends at once by SIGKILL (nothing more is saved)
 //   quit
 #include "engine/scene/Types.h"
 
@@ -23,14 +25,14 @@ namespace host {
 
 struct ScriptCommand {
     enum Kind { AT, WAIT, TAP, DRAG, PRESS, MOVE, RELEASE, BACK, BACKGROUND, FOREGROUND,
-                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, LEVEL, QUIT };
+                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, LEVEL, TAPNODE, KILL, QUIT };
     Kind kind = QUIT;
     int line = 0;
     double seconds = 0;  // at, wait, clock +S
     engine::Vec2 a, b;   // points
     int steps = 0;       // drag
     time_t time = 0;     // clock "..."
-    std::string text;    // file, switch name
+    std::string text;    // file, switch name, node name
     int value = 0;       // video result, switch value, level
 };
 
