@@ -7,6 +7,7 @@
 // BM_MoveOnFullBoard: a 9 x 11 board of plain cells, candies of six colours,
 // no head-up display. BM_MoveOnLevel13: the real level 13 (9 x 11) with its
 // display, as the level scene plays it.
+#include "PlainBoard.h"
 #include "tests/support/BoardPlay.h"
 #include "tests/support/GameAssets.h"
 
@@ -32,55 +33,12 @@ constexpr int kMaxFramesPerMove = 60 * 60;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
-// This thread's CPU time in ms: a busy machine's preemptions do not count.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::cpuMs;
 
-std::string plainMap(int width, int height)
-{
-    std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-         "renderorder=\"right-down\" width=\""
-      << width << "\" height=\"" << height << "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n"
-      << " <layer id=\"1\" name=\"bg\" width=\"" << width << "\" height=\"" << height
-      << "\">\n  <data encoding=\"csv\">\n";
-    for (int i = 0; i < width * height; ++i) {
-        o << 1 << (i + 1 < width * height ? "," : "\n");
-    }
-    o << "  </data>\n </layer>\n <objectgroup id=\"2\" name=\"obj\"/>\n</map>\n";
-    return o.str();
-}
-
-// The real board with a plain 9 x 11 level and no display.
-class FullBoard : public GameKernel {
+// The real board with a plain 9 x 11 level of six colours and no display.
+class FullBoard : public bench::PlainBoard<6> {
 public:
     static FullBoard* create() { return engine::createWithInit<FullBoard>(); }
-    void initData() override
-    {
-        levelNumber = 1;
-        levelMode = MODE_COLLECT;
-        movesLeft = initialMoves = 1000;
-        targetCount = 1;
-        targets[0] = CollectTarget{12, 1000000};
-        targetLeft[0] = targetShown[0] = 1000000;
-        for (int i = 0; i < 10; ++i) {
-            ProbType[i] = i < 6 ? 1 : 0;
-        }
-        tmxMap = engine::TMXTiledMap::createWithXML(plainMap(kBoardCols + 2, kBoardRows + 2), "map/bench.tmx");
-        if (!tmxMap) {
-            return;
-        }
-        tmxMap->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        tmxMap->setPosition(winSize.width / 2, winSize.height / 2 - 10);
-        boardRoot->addChild(tmxMap, kMapZ);
-        rows = kBoardRows;
-        cols = kBoardCols;
-    }
-    void initUi() override {}
 };
 
 // A colour that makes no run of three with the cells already filled.

@@ -7,6 +7,7 @@
 // cell), for comparison. BM_ReshuffleFullBoard: one whole reshuffle of the
 // dead board, from exchangeBox to its resume, frames stepped headless; CPU
 // per reshuffle and the busiest frame ("busiest_frame_ms", thread CPU time).
+#include "PlainBoard.h"
 #include "tests/support/GameAssets.h"
 
 #include "board/BaseBox.h"
@@ -26,54 +27,12 @@ namespace {
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-std::string plainMap(int width, int height)
-{
-    std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-         "renderorder=\"right-down\" width=\""
-      << width << "\" height=\"" << height << "\" tilewidth=\"78\" tileheight=\"78\" infinite=\"0\">\n"
-      << " <layer id=\"1\" name=\"bg\" width=\"" << width << "\" height=\"" << height
-      << "\">\n  <data encoding=\"csv\">\n";
-    for (int i = 0; i < width * height; ++i) {
-        o << 1 << (i + 1 < width * height ? "," : "\n");
-    }
-    o << "  </data>\n </layer>\n <objectgroup id=\"2\" name=\"obj\"/>\n</map>\n";
-    return o.str();
-}
+using bench::cpuMs;
 
 // The real board with a plain 9 x 11 level, five colours and no display.
-class DeadBoard : public GameKernel {
+class DeadBoard : public bench::PlainBoard<5> {
 public:
     static DeadBoard* create() { return engine::createWithInit<DeadBoard>(); }
-    void initData() override
-    {
-        levelNumber = 1;
-        levelMode = MODE_COLLECT;
-        movesLeft = initialMoves = 1000;
-        targetCount = 1;
-        targets[0] = CollectTarget{12, 1000000};
-        targetLeft[0] = targetShown[0] = 1000000;
-        for (int i = 0; i < 10; ++i) {
-            ProbType[i] = i < 5 ? 1 : 0;
-        }
-        tmxMap = engine::TMXTiledMap::createWithXML(plainMap(kBoardCols + 2, kBoardRows + 2), "map/bench.tmx");
-        if (!tmxMap) {
-            return;
-        }
-        tmxMap->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        tmxMap->setPosition(winSize.width / 2, winSize.height / 2 - 10);
-        boardRoot->addChild(tmxMap, kMapZ);
-        rows = kBoardRows;
-        cols = kBoardCols;
-    }
-    void initUi() override {}
 
     // Colour 1 + (x + 2y) % 5 everywhere: no run, no block, and no swap makes one.
     void layDead()

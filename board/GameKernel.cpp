@@ -132,7 +132,7 @@ void GameKernel::initClip()
     boardRoot->addChild(boardClip, kClipZ);
 }
 
-void GameKernel::setClip()
+engine::Layer* GameKernel::playableStencil(float size)
 {
     engine::Layer* stencil = engine::Layer::create();
     for (int y = 0; y < rows; ++y) {
@@ -140,13 +140,18 @@ void GameKernel::setClip()
             if (cellTypes[x][y] == CELL_PLAYABLE || conveyorSteps[x][y] != 0) {
                 if (engine::Sprite* cell = engine::Sprite::create("grade/bai.png")) {
                     cell->setPosition(getPoint(x, y));
-                    cell->setScale(98.0f / 78.0f);
+                    cell->setScale(size / 78.0f);
                     stencil->addChild(cell);
                 }
             }
         }
     }
-    boardClip->setStencil(stencil);
+    return stencil;
+}
+
+void GameKernel::setClip()
+{
+    boardClip->setStencil(playableStencil(98.0f));
     if (winSize.width < 720) {
         boardScale = winSize.width / 720;
     }

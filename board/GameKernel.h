@@ -65,6 +65,9 @@ public:
     // ---- board/GameKernel.cpp ----
     void initClip();
     void setClip();
+    // A layer of "grade/bai.png" squares `size` points wide over every cell a
+    // piece can stand on: the stencil of the board's clip and the tool shade.
+    engine::Layer* playableStencil(float size);
     // Centre of cell (x, y) in board-root points.
     engine::Vec2 getPoint(int x, int y) const;
     // Where a board-root point shows on screen while the root is scaled.

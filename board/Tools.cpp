@@ -243,19 +243,7 @@ void GameKernel::initToolBg()
         toolShade->runAction(FadeTo::create(0.1f, 120));
         return;
     }
-    engine::Layer* stencil = engine::Layer::create();
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
-            if (cellTypes[x][y] == CELL_PLAYABLE || conveyorSteps[x][y] != 0) {
-                if (engine::Sprite* cell = engine::Sprite::create("grade/bai.png")) {
-                    cell->setPosition(getPoint(x, y));
-                    cell->setScale(95.0f / 78.0f);
-                    stencil->addChild(cell);
-                }
-            }
-        }
-    }
-    engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
+    engine::ClippingNode* clip = engine::ClippingNode::create(playableStencil(95.0f));
     clip->setAlphaThreshold(0.5f);
     clip->setInverted(true);
     clip->setName("tool_shade");
