@@ -1,5 +1,5 @@
-// The window's drawing, checked pixel by pixel on SDL's offscreen driver.
-// Skipped where SDL cannot start.
+// The window's drawing, checked pixel by pixel on SDL's offscreen driver
+// (built with the window, which needs SDL2).
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DrawNode.h"
@@ -22,18 +22,14 @@
 #include <string>
 #include <vector>
 
-#ifdef PRALINOR_HAVE_WINDOW
 #include "desktop/Renderer.h"
 
 #include <SDL.h>
 #include <stb_image.h>
-#endif
 
 namespace {
 
 using namespace engine;
-
-#ifdef PRALINOR_HAVE_WINDOW
 
 // A 360 x 640 window shows the 720 x 1280 design area: one pixel is two points.
 constexpr int kWidth = 360;
@@ -51,14 +47,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // Frames stay in memory (no GL texture behind the window).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            GTEST_SKIP() << "SDL cannot start: " << SDL_GetError();
-        }
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << "SDL cannot start: " << SDL_GetError();
         m_window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
         m_sdl = m_window ? SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE) : nullptr;
-        if (!m_sdl) {
-            GTEST_SKIP() << "no software renderer: " << SDL_GetError();
-        }
+        ASSERT_NE(m_sdl, nullptr) << "no software renderer: " << SDL_GetError();
         GLView* view = GLView::createWithFrameSize("test", Size(kWidth, kHeight));
         view->setDesignResolutionSize(720, 1280, ResolutionPolicy::FIXED_HEIGHT);
         Director::getInstance()->setOpenGLView(view);
@@ -345,9 +337,6 @@ TEST(HostScreenshot, WritesPngsHeadless)
         out.append(buf, n);
     }
     int rc = pclose(p);
-    if (out.find("SDL cannot start") != std::string::npos) {
-        GTEST_SKIP() << "SDL cannot start here";
-    }
     ASSERT_EQ(rc, 0) << out;
     for (const char* name : {"a.png", "b.png"}) {
         SCOPED_TRACE(name);
@@ -387,9 +376,6 @@ TEST(HostScreenshot, LoadingSceneThenTitle)
     };
     // The first run goes on into level 1, so the next one starts at the title.
     auto [rc1, out1] = shoot(" --seconds 8 --screenshot " + dir + "/loading.png@2");
-    if (out1.find("SDL cannot start") != std::string::npos) {
-        GTEST_SKIP() << "SDL cannot start here";
-    }
     ASSERT_EQ(rc1, 0) << out1;
     auto [rc2, out2] = shoot(" --screenshot " + dir + "/title.png@7");
     ASSERT_EQ(rc2, 0) << out2;
@@ -424,14 +410,5 @@ TEST(HostScreenshot, LoadingSceneThenTitle)
     ASSERT_EQ(play.size(), 3u);
     EXPECT_GT(play[1], play[0] + 40) << "green Play button";
 }
-
-#else
-
-TEST(RenderTest, NeedsTheWindowBuild)
-{
-    GTEST_SKIP() << "built without SDL2";
-}
-
-#endif
 
 } // namespace

@@ -183,10 +183,9 @@ TEST_F(LabelTest, MissingOrBrokenFontFallsBackToDejaVuLoggedOnce)
 
 TEST_F(LabelTest, AssetFontIsFoundUnderTheAssetRootOrThroughTheResolver)
 {
+    // From fonts-dejavu-core, which the project's set-up installs.
     const fs::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    if (!fs::exists(mono)) {
-        GTEST_SKIP() << "DejaVu Sans Mono not installed";
-    }
+    ASSERT_TRUE(fs::exists(mono)) << mono;
     fs::copy_file(mono, dir / "fonts" / "jianti.TTF");
     platform::LogCapture cap;
     FontMetrics::setAssetRoot(dir.string());

@@ -42,9 +42,7 @@ protected:
 TEST_F(ReadOnlyStoreTest, SaysSoOnceReadsAndCountsEveryFailedFlush)
 {
     ReadOnlyFile ro(file);
-    if (!ro.holds()) {
-        GTEST_SKIP() << ro.why();
-    }
+    ASSERT_TRUE(ro.holds()) << ro.why();
     platform::LogCapture cap;
     store().open(file);
     EXPECT_TRUE(store().isReadOnly());

@@ -204,9 +204,7 @@ TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
     store().close();
     {
         ReadOnlyFolder ro(dir.string());
-        if (!ro.holds()) {
-            GTEST_SKIP() << ro.why();
-        }
+        ASSERT_TRUE(ro.holds()) << ro.why();
         platform::LogCapture cap;
         reopen();
         EXPECT_EQ(store().getIntegerForKey("coins"), 7);
@@ -225,9 +223,7 @@ TEST_F(StoreTest, ReadOnlyFolderStillReadsTheStore)
     ASSERT_TRUE(fs::exists(file + "-wal"));
     {
         ReadOnlyFolder ro(dir.string());
-        if (!ro.holds()) {
-            GTEST_SKIP() << ro.why();
-        }
+        ASSERT_TRUE(ro.holds()) << ro.why();
         platform::LogCapture cap;
         reopen();
         EXPECT_FALSE(cap.contains("unreadable")) << testing::PrintToString(cap.lines());

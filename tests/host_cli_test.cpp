@@ -249,9 +249,7 @@ TEST_F(HostCli, AReadOnlyStoreIsSaidAtStartAndTheRunExitsWithThree)
                         "--clock", "2026-01-01 10:00:00"}, false);
     ASSERT_EQ(first.code, 0) << first.output;
     ReadOnlyFile ro(store);
-    if (!ro.holds()) {
-        GTEST_SKIP() << ro.why();
-    }
+    ASSERT_TRUE(ro.holds()) << ro.why();
     Result r = run({"--headless", "--seconds", "12", "--assets", assets, "--store", store,
                     "--clock", "2026-01-01 10:00:00"}, false);
     EXPECT_EQ(r.code, 3) << r.output;

@@ -5,7 +5,7 @@
 // stop), the file system's immutable flag set.
 //
 //   ReadOnlyFile ro(path);                       // or ReadOnlyFolder ro(dir)
-//   if (!ro.holds()) GTEST_SKIP() << ro.why();   // the machine cannot make one
+//   ASSERT_TRUE(ro.holds()) << ro.why();         // what kept it writable
 //   ...                                          // undone when ro goes
 #include <fcntl.h>
 #include <linux/fs.h>
