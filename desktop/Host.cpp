@@ -362,6 +362,16 @@ void Host::enterForeground()
     }
 }
 
+bool Host::tapAt(const engine::Vec2& at)
+{
+    director()->queueTouchBegan(kTouchId, at);
+    if (!frame()) {
+        return false;
+    }
+    director()->queueTouchEnded(kTouchId, at);
+    return frame();
+}
+
 bool Host::execute(const ScriptCommand& cmd)
 {
     engine::Director* d = director();
@@ -374,12 +384,7 @@ bool Host::execute(const ScriptCommand& cmd)
     case ScriptCommand::WAIT:
         return runUntil(m_time + cmd.seconds);
     case ScriptCommand::TAP:
-        d->queueTouchBegan(kTouchId, cmd.a);
-        if (!frame()) {
-            return false;
-        }
-        d->queueTouchEnded(kTouchId, cmd.a);
-        return frame();
+        return tapAt(cmd.a);
     case ScriptCommand::DRAG:
         d->queueTouchBegan(kTouchId, cmd.a);
         if (!frame()) {
@@ -452,13 +457,7 @@ bool Host::execute(const ScriptCommand& cmd)
             platform::log("script line %d: tapnode %s: no shown node of that name", cmd.line, cmd.text.c_str());
             return true;
         }
-        const engine::Vec2 at = node->convertToWorldSpace(node->getAnchorPointInPoints());
-        d->queueTouchBegan(kTouchId, at);
-        if (!frame()) {
-            return false;
-        }
-        d->queueTouchEnded(kTouchId, at);
-        return frame();
+        return tapAt(node->convertToWorldSpace(node->getAnchorPointInPoints()));
     }
     case ScriptCommand::KILL:
         // As a phone's system ends an app: no exit path runs, nothing more is saved.

@@ -31,6 +31,8 @@ private:
 
     // One frame. False when the run must end (limit reached, quit requested, window closed).
     bool frame();
+    // Touch down and up at a design point, a frame each.
+    bool tapAt(const engine::Vec2& at);
     bool runUntil(double simulatedSeconds);
     bool limitReached() const;
     bool stopRequested();

@@ -1,5 +1,6 @@
 #include "platform/JavaSide.h"
 
+#include "platform/LatestList.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -92,10 +93,8 @@ struct Pending {
 struct State {
     std::mutex mutex;
     JavaSideConfig config;
-    std::vector<JournalEntry> journal;
-    std::vector<JournalEntry> deliveries;
-    size_t journalTotal = 0;
-    size_t deliveriesTotal = 0;
+    LatestList<JournalEntry, JavaSide::kJournalKeep> journal;
+    LatestList<JournalEntry, JavaSide::kJournalKeep> deliveries;
     std::ofstream file;
     std::string fileName;
     std::vector<Pending> pending; // kept sorted by (due, seq)
@@ -118,24 +117,11 @@ State& state()
     return *s;
 }
 
-// Caller holds the lock. Appends to an in-memory list, dropping its older half
-// once it holds twice kJournalKeep (cheap per call, the latest always kept).
-void keepLocked(std::vector<JournalEntry>& list, size_t& total, const JournalEntry& entry)
-{
-    if (list.size() >= 2 * JavaSide::kJournalKeep) {
-        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(JavaSide::kJournalKeep));
-    }
-    list.push_back(entry);
-    ++total;
-}
-
 // Caller holds the lock.
 void clearJournalLocked(State& s)
 {
     s.journal.clear();
     s.deliveries.clear();
-    s.journalTotal = 0;
-    s.deliveriesTotal = 0;
 }
 
 // Caller holds the lock.
@@ -202,7 +188,7 @@ void deliver(const std::string& native, const json& args)
     {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        keepLocked(s.deliveries, s.deliveriesTotal, entry);
+        s.deliveries.add(entry);
         writeLineLocked(s, entry);
     }
     if (!Jvm::isNativeBound(JavaSide::kClassName, native)) {
@@ -402,7 +388,7 @@ Jvm::MethodBody makeBody(const JavaSide::MethodDecl& decl)
         bool immediate;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            keepLocked(s.journal, s.journalTotal, entry);
+            s.journal.add(entry);
             writeLineLocked(s, entry);
             auto th = s.config.throws.find(name);
             if (th != s.config.throws.end()) {
@@ -890,14 +876,14 @@ std::vector<JournalEntry> JavaSide::journal()
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.journal;
+    return s.journal.items();
 }
 
 std::vector<JournalEntry> JavaSide::deliveries()
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.deliveries;
+    return s.deliveries.items();
 }
 
 void JavaSide::clearJournal()
@@ -911,14 +897,14 @@ size_t JavaSide::journalTotal()
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.journalTotal;
+    return s.journal.total();
 }
 
 size_t JavaSide::deliveriesTotal()
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.deliveriesTotal;
+    return s.deliveries.total();
 }
 
 void JavaSide::schedule(const std::string& native, nlohmann::json args, double delay)

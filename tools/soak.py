@@ -48,7 +48,7 @@ ERROR_LINE = re.compile(
 # Error lines that are expected, each with why. A line matching one of these
 # is not a finding.
 ALLOWED: list[tuple[re.Pattern[str], str]] = [
-    # (pattern, why the line is expected); none today.
+    # (pattern, why the line is expected)
 ]
 
 SANITIZER = re.compile(

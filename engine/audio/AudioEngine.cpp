@@ -12,12 +12,7 @@ AudioEngine* AudioEngine::getInstance()
 
 void AudioEngine::note(std::string entry)
 {
-    // Dropping the older half at once keeps the trimming cheap per call.
-    if (m_journal.size() >= 2 * kJournalKeep) {
-        m_journal.erase(m_journal.begin(), m_journal.end() - static_cast<std::ptrdiff_t>(kJournalKeep));
-    }
-    m_journal.push_back(std::move(entry));
-    ++m_journalTotal;
+    m_journal.add(std::move(entry));
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)

@@ -2,6 +2,8 @@
 // Music and sound effects. Headless it only keeps state and a journal of the
 // calls (tests read it); the desktop window attaches a backend that plays the
 // files through SDL_mixer.
+#include "platform/LatestList.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,13 +55,9 @@ public:
     // when there were fewer), at most twice that. journalTotal() counts every
     // call since the last clear.
     static constexpr size_t kJournalKeep = 512;
-    const std::vector<std::string>& journal() const { return m_journal; }
-    size_t journalTotal() const { return m_journalTotal; }
-    void clearJournal()
-    {
-        m_journal.clear();
-        m_journalTotal = 0;
-    }
+    const std::vector<std::string>& journal() const { return m_journal.items(); }
+    size_t journalTotal() const { return m_journal.total(); }
+    void clearJournal() { m_journal.clear(); }
     // Back to the state of a fresh process (tests).
     void reset();
 
@@ -67,8 +65,7 @@ private:
     void note(std::string entry);
 
     std::unique_ptr<AudioBackend> m_backend;
-    std::vector<std::string> m_journal;
-    size_t m_journalTotal = 0;
+    platform::LatestList<std::string, kJournalKeep> m_journal;
     std::string m_music;
     bool m_musicPlaying = false;
     bool m_musicPaused = false;
