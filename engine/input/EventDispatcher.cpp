@@ -60,7 +60,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node)
 {
-    if (!hasAny(node)) {
+    if (!hasListenersForTarget(node)) {
         return;
     }
     std::vector<EventListener*> gone;
@@ -84,7 +84,7 @@ void EventDispatcher::removeAllEventListeners()
 
 void EventDispatcher::pauseEventListenersForTarget(const Node* node)
 {
-    if (!hasAny(node)) {
+    if (!hasListenersForTarget(node)) {
         return;
     }
     for (EventListener* l : m_listeners) {
@@ -96,7 +96,7 @@ void EventDispatcher::pauseEventListenersForTarget(const Node* node)
 
 void EventDispatcher::resumeEventListenersForTarget(const Node* node)
 {
-    if (!hasAny(node)) {
+    if (!hasListenersForTarget(node)) {
         return;
     }
     for (EventListener* l : m_listeners) {
@@ -108,7 +108,7 @@ void EventDispatcher::resumeEventListenersForTarget(const Node* node)
 
 bool EventDispatcher::hasListenersForTarget(const Node* node) const
 {
-    return hasAny(node);
+    return m_perNode.find(node) != m_perNode.end();
 }
 
 size_t EventDispatcher::listenerCount() const

@@ -45,8 +45,6 @@ private:
     void dispatchTouchPhase(Touch* touch, TouchPhase phase);
     void collect(Node* node, EventListener::Type type, std::vector<EventListener*>& out) const;
 
-    bool hasAny(const Node* node) const { return m_perNode.find(node) != m_perNode.end(); }
-
     std::vector<EventListener*> m_listeners;
     std::unordered_map<const Node*, size_t> m_perNode; // nodes with listeners, and how many
     unsigned m_nextOrder = 1;

@@ -308,15 +308,6 @@ const CachedConfig& cachedConfig(const std::string& plistPath)
 
 } // namespace
 
-bool ParticleSystemQuad::loadConfigCached(const std::string& plistPath, ParticleConfig& out)
-{
-    const CachedConfig& e = cachedConfig(plistPath);
-    if (e.usable) {
-        out = e.config;
-    }
-    return e.usable;
-}
-
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistPath)
 {
     return createWithConfig(cachedConfig(plistPath).config, plistPath);

@@ -79,8 +79,6 @@ public:
 
     // The config a plist describes (defaults where keys are missing); false (logged) when unreadable.
     static bool loadConfig(const std::string& plistPath, ParticleConfig& out);
-    // The same, read once per file name (until FileUtils::purgeCachedEntries()).
-    static bool loadConfigCached(const std::string& plistPath, ParticleConfig& out);
     static bool parseConfig(const std::string& plistText, const std::string& plistPath, ParticleConfig& out);
 
     // Makes the Texture2D for an embedded picture. Default: a placeholder of

@@ -216,9 +216,6 @@ void PlayerStore::open(const std::string& path)
                       m_path.c_str(), why.c_str(), aside.c_str());
         result = attach(why);
     }
-    if (result == Attach::Ok) {
-        useWriteAheadLog();
-    }
     if (result != Attach::Ok) {
         closeDb();
         m_values.clear();
@@ -230,7 +227,9 @@ void PlayerStore::open(const std::string& path)
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         m_readOnly = true;
         platform::log("PlayerStore: %s is read-only; progress will not be saved", m_path.c_str());
+        return; // nothing is written to it, in either journal form
     }
+    useWriteAheadLog();
 }
 
 PlayerStore::Attach PlayerStore::attach(std::string& why)
@@ -370,9 +369,6 @@ void PlayerStore::useWriteAheadLog()
     // to PATH-wal and syncs once, and is atomic and durable as with the
     // rollback journal. A folder that takes no -wal/-shm file keeps the store on
     // the rollback journal.
-    if (sqlite3_db_readonly(m_db, "main") == 1) {
-        return; // a file it may not write: nothing is written, in either form
-    }
     std::string mode;
     auto read = [](void* out, int, char** values, char**) {
         *static_cast<std::string*>(out) = values[0] ? values[0] : "";
