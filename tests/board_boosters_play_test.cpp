@@ -19,15 +19,8 @@ namespace {
 
 using boardplay::Swap;
 
-class BoostersPlayTest : public LevelPlayTest<::testing::TestWithParam<int>> {
+class BoostersPlayTest : public JavaLevelPlayTest<::testing::TestWithParam<int>> {
 protected:
-    void SetUp() override
-    {
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        LevelPlayTest::SetUp();
-    }
     void TearDown() override
     {
         played = {};
@@ -36,8 +29,7 @@ protected:
         for (bool& b : LevelScene::g_bringBoots) {
             b = false;
         }
-        LevelPlayTest::TearDown();
-        platform::JavaSide::reset();
+        JavaLevelPlayTest::TearDown();
     }
 
     void fail(const std::string& what)

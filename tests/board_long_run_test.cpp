@@ -74,22 +74,7 @@ TEST_F(FlyerTest, AFiredStripeWhoseFlyerIsNeverPlacedLeavesNoActionQueued)
     }
 }
 
-// The level fixture with the Java side installed, as the loading scene has it.
-class LongRunTest : public LevelPlayTest<> {
-protected:
-    void SetUp() override
-    {
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        LevelPlayTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LevelPlayTest::TearDown();
-        platform::JavaSide::reset();
-    }
-};
+using LongRunTest = JavaLevelPlayTest<>;
 
 TEST_F(LongRunTest, FiftyLevelsInOneProcessKeepActionsTimersAndJournalsBounded)
 {

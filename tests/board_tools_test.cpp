@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "support/BoardHarness.h"
+#include "support/StoreFile.h"
 #include "support/TempDir.h"
 
 #include <sqlite3.h>
@@ -367,25 +368,6 @@ int commits(const std::string& db)
         }
     }
     return n;
-}
-
-// The store file as another process reads it.
-int storedInt(const std::string& db, const char* key)
-{
-    sqlite3* h = nullptr;
-    int value = -1000;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT value FROM store WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                value = sqlite3_column_int(st, 0);
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(h);
-    return value;
 }
 
 TEST_F(ToolsTest, AUseSavesTheWalletInOneFlush)

@@ -5,33 +5,13 @@
 
 #include "engine/store/PlayerStore.h"
 #include "support/HostRun.h"
-
-#include <sqlite3.h>
+#include "support/StoreFile.h"
 
 #include <csignal>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-// The text of `key` in the store file, or "" when it is not there.
-std::string storedValue(const std::string& db, const std::string& key)
-{
-    std::string out;
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT value FROM store WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return out;
-}
 
 TEST(HostScriptKill, EndsAtOnceAndKeepsWhatWasSavedBefore)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
+#include "support/StoreFile.h"
 
 #include <sqlite3.h>
 
@@ -44,24 +45,6 @@ int countPictures(const json& node, const std::string& picture)
         }
     }
     return n;
-}
-
-int storedInt(const std::string& db, const char* key)
-{
-    sqlite3* h = nullptr;
-    int value = -1000;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT value FROM store WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                value = sqlite3_column_int(st, 0);
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(h);
-    return value;
 }
 
 bool setStoredInt(const std::string& db, const char* key, int value)

@@ -150,7 +150,7 @@ TEST(SourceLayering, NoIncludeCrossesTheLinesBetweenEngineGameAndHost)
     size_t engineFiles = 0, platformFiles = 0, gameFiles = 0;
     for (const std::string& top : tops) {
         if (!fs::is_directory(root / top)) {
-            continue; // a game folder not made yet holds nothing to cross
+            continue; // a game folder absent from the tree holds nothing to cross
         }
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             std::string ext = entry.path().extension().string();

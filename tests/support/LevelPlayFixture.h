@@ -4,10 +4,12 @@
 // reads it through LogCapture), the map's state as at a fresh start.
 #include "GameAssets.h"
 
+#include "app/SDKUtil.h"
 #include "engine/scene/Director.h"
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
 #include "platform/Clock.h"
+#include "platform/JavaSide.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -37,4 +39,23 @@ protected:
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }
+};
+
+// The same with the Java side installed and the game's natives bound, as the
+// loading scene has them.
+template <class Base = ::testing::Test>
+class JavaLevelPlayTest : public LevelPlayTest<Base> {
+protected:
+    void SetUp() override
+    {
+        platform::JavaSide::reset();
+        platform::JavaSide::install();
+        SDKUtil::registerNatives(nullptr);
+        LevelPlayTest<Base>::SetUp();
+    }
+    void TearDown() override
+    {
+        LevelPlayTest<Base>::TearDown();
+        platform::JavaSide::reset();
+    }
 };
