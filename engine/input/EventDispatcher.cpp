@@ -121,7 +121,6 @@ using ListenerMap = std::unordered_map<const Node*, std::vector<EventListener*>>
 
 void visitDrawOrder(Node* node, const ListenerMap& byNode, std::vector<EventListener*>& out)
 {
-    node->sortAllChildren();
     const auto& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {

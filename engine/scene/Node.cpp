@@ -89,11 +89,7 @@ void Node::insertChild(Node* child, int z)
     child->m_localZOrder = z;
     child->m_orderOfArrival = g_nextArrival++;
     child->setParent(this);
-    // The children stay sorted by (z, arrival) and the newcomer is the latest
-    // arrival: its place is after every sibling of its z or lower.
-    auto at = std::upper_bound(m_children.begin(), m_children.end(), z,
-                               [](int zOrder, const Node* sibling) { return zOrder < sibling->m_localZOrder; });
-    m_children.insert(at, child);
+    placeChild(child);
     if (m_cascadeOpacity) {
         child->updateDisplayedOpacity(m_displayedOpacity);
     }
@@ -203,23 +199,19 @@ void Node::setLocalZOrder(int z)
     if (m_parent) {
         // A re-ordered node counts as the latest arrival: it goes on top of its new same-z siblings.
         m_orderOfArrival = g_nextArrival++;
-        m_parent->m_reorderDirty = true;
-        m_parent->sortAllChildren();
+        std::vector<Node*>& siblings = m_parent->m_children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        m_parent->placeChild(this);
     }
 }
 
-void Node::sortAllChildren()
+void Node::placeChild(Node* child)
 {
-    if (!m_reorderDirty) {
-        return;
-    }
-    std::stable_sort(m_children.begin(), m_children.end(), [](const Node* a, const Node* b) {
-        if (a->m_localZOrder != b->m_localZOrder) {
-            return a->m_localZOrder < b->m_localZOrder;
-        }
-        return a->m_orderOfArrival < b->m_orderOfArrival;
-    });
-    m_reorderDirty = false;
+    // The children stay sorted by (z, arrival) and `child` is the latest
+    // arrival: its place is after every sibling of its z or lower.
+    auto at = std::upper_bound(m_children.begin(), m_children.end(), child->m_localZOrder,
+                               [](int zOrder, const Node* sibling) { return zOrder < sibling->m_localZOrder; });
+    m_children.insert(at, child);
 }
 
 // ---------------------------------------------------------------- transform

@@ -67,7 +67,6 @@ public:
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return m_localZOrder; }
     unsigned getOrderOfArrival() const { return m_orderOfArrival; }
-    void sortAllChildren();
 
     // --- transform
     virtual void setPosition(const Vec2& p);
@@ -190,6 +189,8 @@ public:
 
 protected:
     void insertChild(Node* child, int z);
+    // Puts `child` (already this node's, not in the list) in its place by z.
+    void placeChild(Node* child);
     void setParent(Node* parent) { m_parent = parent; }
     void detachChild(size_t index, bool cleanup);
     virtual void updateCascadeOpacity();
@@ -220,7 +221,6 @@ private:
     std::string m_name;
     int m_localZOrder = 0;
     unsigned m_orderOfArrival = 0;
-    bool m_reorderDirty = false;
     bool m_running = false;
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;
