@@ -31,6 +31,14 @@ void GameKernel::exchangeBox()
 {
     stopTipTimer();
     takeInput();
+    // Counted here, so a reshuffle whose colours cascade into another dead
+    // board (back through the settle step) counts towards the bound as well.
+    if (reshufflesInRow >= kMaxReshuffles) {
+        platform::log("level %d: no move after %d reshuffles, the level ends", levelNumber, kMaxReshuffles);
+        runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                           engine::CallFunc::create([this] { finishLost(); })));
+        return;
+    }
     reshuffling = true;
     ++reshufflesInRow;
 
@@ -135,13 +143,6 @@ void GameKernel::resumeAfterReshuffle(const InputHold& turn)
     }
     // a belt that still has to move moves here
     if (!validateBox()) {
-        if (reshufflesInRow >= kMaxReshuffles) {
-            platform::log("level %d: no move after %d reshuffles, the level ends", levelNumber, kMaxReshuffles);
-            takeInput();
-            runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                               engine::CallFunc::create([this] { finishLost(); })));
-            return;
-        }
         exchangeBox();
         return;
     }

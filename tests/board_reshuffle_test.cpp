@@ -222,6 +222,24 @@ TEST_F(BoardReshuffleTest, FiveReshufflesInARowWithoutAMoveEndTheLevel)
     expectEnding({"H H 2", "H H H", "3 H H"}, {1}, "level 1: no move after 5 reshuffles, the level ends", 5);
 }
 
+// A reshuffle whose colours cascade comes back through the settle step: a dead
+// board there after five reshuffles in a row ends the level too.
+TEST_F(BoardReshuffleTest, TheSettleStepAfterFiveReshufflesWithoutAMoveEndsTheLevel)
+{
+    platform::LogCapture log;
+    TestKernel* k = makeBoard({"H H 2", "H H H", "3 H H"}, openLevel({1}));
+    ASSERT_NE(k, nullptr);
+    const int sounds = effects("music/exchange.mp3");
+    k->reshufflesInRow = 5;
+    k->afterFill();
+    EXPECT_TRUE(log.contains("level 1: no move after 5 reshuffles, the level ends"));
+    EXPECT_FALSE(k->reshuffling);
+    step(static_cast<int>(0.6 * 48));
+    EXPECT_TRUE(log.contains("level 1 lost"));
+    EXPECT_EQ(effects("music/exchange.mp3"), sounds) << "no sixth reshuffle";
+    EXPECT_FALSE(k->canTouch);
+}
+
 TEST_F(BoardReshuffleTest, AMoveFoundRestartsTheCount)
 {
     TestKernel* k = makeBoard({"1 2 3", "2 3 1", "1 3 2"}, openLevel());
