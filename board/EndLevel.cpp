@@ -1,10 +1,10 @@
 // Deciding whether the level has ended, and ending it.
 //
-// Until the win and lose pop-ups exist, a decided level logs its outcome and
-// goes back to the map behind the transition cover:
+// A decided level logs its outcome and goes back to the map behind the
+// transition cover:
 //   "level %d won: %d stars, score %d"   (finishWon)
 //   "level %d lost: score %d"            (finishLost, which also sets LevelScene::gameLose)
-// Nothing is saved here; the pop-ups will own the level's records.
+// Nothing is saved here: the level's records belong to the win and lose pop-ups.
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
@@ -75,8 +75,7 @@ bool GameKernel::checkGame()
         platform::log("----- you are Lose ! -------");
         takeInput();
         // the out-of-moves offers show here
-        runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                           engine::CallFunc::create([this] { finishLost(); })));
+        loseSoon();
         return true;
     }
     return false;
@@ -105,6 +104,12 @@ void GameKernel::showWin()
     AudioUtils::playWinMusic();
     // the win pop-up with the stars and the score shows here
     finishWon();
+}
+
+void GameKernel::loseSoon()
+{
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                       engine::CallFunc::create([this] { finishLost(); })));
 }
 
 void GameKernel::finishLost()

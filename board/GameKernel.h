@@ -261,8 +261,10 @@ public:
     bool checkLose();
     bool hasSpecial();
     bool checkGame();
-    // Until the win and lose pop-ups exist: log the outcome and go back to the map.
+    // Log the outcome and go back to the map (once: a second ending does nothing).
     void finishLost();
+    // The lose ending 0.5 s from now.
+    void loseSoon();
     void finishWon();
 
     // ---- level/BoardDisplay.cpp ----

@@ -35,8 +35,7 @@ void GameKernel::exchangeBox()
     // board (back through the settle step) counts towards the bound as well.
     if (reshufflesInRow >= kMaxReshuffles) {
         platform::log("level %d: no move after %d reshuffles, the level ends", levelNumber, kMaxReshuffles);
-        runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                           engine::CallFunc::create([this] { finishLost(); })));
+        loseSoon();
         return;
     }
     reshuffling = true;
@@ -55,8 +54,7 @@ void GameKernel::exchangeBox()
     if (!any) {
         platform::log("level %d: no move and nothing to reshuffle, the level ends", levelNumber);
         reshuffling = false;
-        runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                           engine::CallFunc::create([this] { finishLost(); })));
+        loseSoon();
         return;
     }
 
