@@ -73,7 +73,7 @@ void GameKernel::clearPassStep(bool last)
     doFloor();
     doObstacle();
     doCage();
-    // the task pictures take their step here
+    doOrange();
     doSugar();
 
     // 3. Score, credit and remove the cleared pieces; build the new specials.
@@ -89,7 +89,9 @@ void GameKernel::clearPassStep(bool last)
             if (mark < MARK_CLEAR) {
                 continue;
             }
-            // in a duel the cell goes to the side that is moving here
+            if (isDuel) {
+                setPkBackguand(x, y);
+            }
             int type = b->type;
             if (b->getTag() != kTakenTag) {
                 lightBoard(x, y);

@@ -113,10 +113,13 @@ bool GameKernel::init()
     setClip();
     initUi();
     initListen();
-    // the conveyor and the task items are set up here
+    initMoveBoard();
+    initOrange();
     initTool();
     initPause_old();
-    // the portal pictures, the obstacle links and the sugar background are laid out here
+    initTpHole();
+    obstacleUi();
+    initSugarBg();
     schedule(&GameKernel::updateScore);
     // the board listens for the rewarded-video answers here
     return true;

@@ -205,6 +205,14 @@ public:
     float runAllBoxAction();
     // After the pieces have landed: cascade, end of level, or input back on.
     void afterFill();
+    // The settle step's tail (steps 4c-4l), shared with the dye cells' turn:
+    // the bubble machines, big obstacles, eggs and spreading, the end of the
+    // level, the reshuffle, the praise and the hand-over.
+    void settleTail();
+    // The turn goes to the other side (the same one after a colour bomb):
+    // the duel's turn functions, or (with the tool hint when `toolHint`) the
+    // hint timer and input back on with `turn`.
+    void handOver(bool toolHint, const InputHold& turn);
 
     // ---- board/MoveSearch.cpp: the move search ----
     // Every swap of two neighbouring pieces in the search order (rows from
@@ -255,6 +263,66 @@ public:
     // A level-start booster still has a piece to convert: the board is not
     // at rest and nothing turns input on.
     bool boostersPending() const { return boosterConversions > 0; }
+
+    // ---- board/Conveyor.cpp: conveyor belts ----
+    void initMoveBoard();
+    // Every path one step along; the refill 0.5 s later.
+    void moveBoard();
+    // One step's contents of `path` from step index `from` to `to` (from 0).
+    void replaceBoard(int path, int from, int to);
+    engine::Vec2 getMoveVec(int path, int step);
+
+    // ---- board/Tasks.cpp: task pictures under the floor tiles ----
+    void initOrange();
+    void doOrange();
+    void checkOrange(int i);
+    // Image number of task n's first cell (0 if none).
+    int orangeIndex(int n);
+    // The middle of task n's cells ((0, 0) if none).
+    engine::Vec2 getOrangePoint(int n);
+
+    // ---- board/BoardMarks.cpp: portal marks and the links of linked obstacles ----
+    void initTpHole();
+    void obstacleUi();
+    // The link pictures around one cell.
+    void extendObstacleUi(int x, int y);
+
+    // ---- board/BigObstacles.cpp: obstacles of four cells ----
+    void initBigObs();
+    // The middle of the four cells carrying `id`.
+    engine::Vec2 getBigObsPoint(int id);
+    // Empties the obstacle slots of the cells carrying `id`.
+    void resetBigObs(int id);
+    void setBigObjCan();
+    bool doBigObj();
+
+    // ---- board/SugarBackground.cpp, board/Dye.cpp: cells that act on their candy ----
+    // The sugar backgrounds and the dye cells, then doSugarBg once.
+    void initSugarBg();
+    void doSugarBg();
+    // Recolours the candies on the dye cells; continueDye 0.5 s later ends the turn.
+    void doRanSe();
+    void continueDye();
+
+    // ---- board/Machines.cpp, board/BubbleMachines.cpp, board/Eggs.cpp,
+    //      board/Spreading.cpp: blockers that act after a cascade ----
+    bool sprayPopcorn();
+    void doPPBg();
+    bool doNut();
+    void buildSquare2(int x, int y);
+    void extendObstacle();
+    bool extendObstacle(int x, int y, int type, int direction);
+    // Some cell holds an idle piece on no floor tile, not marked by a throw.
+    bool hasEmptyFloor();
+
+    // ---- board/Duel.cpp: the duel opponent ----
+    void doAI(int level);
+    void yourRound();
+    void showAiAction(BaseBox* a, BaseBox* b);
+    // Cell (x, y) goes to the side that is moving.
+    void setPkBackguand(int x, int y);
+    void pkShowWin();
+    void setMengbang();
 
     // ---- board/EndLevel.cpp: end of level ----
     bool checkWin();
@@ -400,6 +468,9 @@ public:
     // is level * 100 + weight of the item boxes.
     static int ProbType[10];
 
+    // The player's first duel turn has started: from then on every hand-over
+    // switches sides.
+    bool duelStarted = false;
     // A reshuffle runs (from exchangeBox to its resume).
     bool reshuffling = false;
     // Reshuffles since a settle step or a resume last found a move.

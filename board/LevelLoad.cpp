@@ -491,7 +491,7 @@ void GameKernel::initMap()
         }
     }
 
-    // the big obstacles are grouped here
+    initBigObs();
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

@@ -112,7 +112,7 @@ bool GameKernel::checkCanMatch(bool show, int grade)
         return false;
     }
     if (show) {
-        // the opponent's move display takes the pair here
+        showAiAction(a, b);
     }
     return true;
 }

@@ -282,7 +282,7 @@ void GameKernel::afterFill()
         ++comboCount;
         matchAll(true);
         markObstacle();
-        // the big obstacles learn here that they can be hit
+        setBigObjCan();
         if (bonusPhase && hasSpecial()) {
             // the bonus phase fires its leftover specials here
             return;
@@ -292,20 +292,45 @@ void GameKernel::afterFill()
         return;
     }
 
-    // the conveyor belts move here
-    // the popcorn machines and bottles spray here
+    // The belts carry the board one step; their refill settles again.
+    if (hasConveyor && conveyorPending) {
+        doCombo();
+        AudioUtils::playSound("music/move_broad.mp3");
+        runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
+                                           engine::CallFunc::create([this] { moveBoard(); })));
+        conveyorPending = false;
+        return;
+    }
+    // Charged machines throw; their refill settles again.
+    if (sprayPopcorn()) {
+        return;
+    }
 
     if (!sugarBgDone) {
         sugarBgDone = true;
-        // the sugar floor spreads here
+        doSugarBg();
     }
-    // the dye cells recolour here (and finish the turn themselves)
+    // The dye cells finish the turn themselves.
+    if (hasDye && !dyeDone) {
+        dyeDone = true;
+        doRanSe();
+        return;
+    }
+    settleTail();
+}
+
+void GameKernel::settleTail()
+{
     if (!bubbleMachineDone) {
         bubbleMachineDone = true;
-        // the bubble machines blow here
+        doPPBg();
     }
-    // the big obstacles and the nuts act here
-    // growing blockers spread here (grow and spreadArmed)
+    if (doBigObj() || doNut()) {
+        return;
+    }
+    if (grow && spreadArmed) {
+        extendObstacle();
+    }
 
     if (checkGame()) {
         return;
@@ -318,8 +343,17 @@ void GameKernel::afterFill()
     }
     reshufflesInRow = 0;
     doCombo();
+    handOver(true, turnHold());
+}
 
-    if (extraMove) {
+void GameKernel::handOver(bool toolHint, const InputHold& turn)
+{
+    // Until the player's first duel turn has started, nothing switches
+    // sides: the first turn is the player's.
+    if (isDuel && !duelStarted) {
+        extraMove = false;
+        aiTurn = false;
+    } else if (extraMove) {
         extraMove = false;
     } else {
         aiTurn = !aiTurn;
@@ -328,11 +362,16 @@ void GameKernel::afterFill()
     // the next tutorial step shows here
 
     if (isDuel) {
-        // the opponent's or the player's duel turn starts here
+        if (aiTurn) {
+            doAI(aiLevel);
+        } else {
+            yourRound();
+        }
         return;
     }
-
-    showToolTip();
+    if (toolHint) {
+        showToolTip();
+    }
     startTipTimer();
-    releaseInput(turnHold());
+    releaseInput(turn);
 }

@@ -139,7 +139,11 @@ void GameKernel::resumeAfterReshuffle(const InputHold& turn)
         doClear(true);
         return;
     }
-    // a belt that still has to move moves here
+    if (hasConveyor && conveyorPending) {
+        conveyorPending = false;
+        moveBoard();
+        return;
+    }
     if (!validateBox()) {
         exchangeBox();
         return;
@@ -148,18 +152,7 @@ void GameKernel::resumeAfterReshuffle(const InputHold& turn)
     if (checkGame()) {
         return;
     }
-    // The turn passes as at the end of a settle step, and the next move
-    // scores from a fresh combo count.
-    if (extraMove) {
-        extraMove = false;
-    } else {
-        aiTurn = !aiTurn;
-    }
+    // The next move scores from a fresh combo count.
     comboCount = 0;
-    if (isDuel) {
-        // the opponent's or the player's duel turn starts here
-        return;
-    }
-    startTipTimer();
-    releaseInput(turn);
+    handOver(false, turn);
 }

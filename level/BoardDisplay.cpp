@@ -215,10 +215,18 @@ void GameKernel::initTarget()
 
 void GameKernel::startPlay(const InputHold& opening)
 {
-    // A first board without a move reshuffles instead of handing input over.
+    // A first board without a move reshuffles instead of handing input over;
+    // its dye cells then act after the first move.
     const bool movable = validateBox();
-    if (movable) {
-        releaseInput(opening);
+    const bool dyeNow = movable && hasDye;
+    // Where a target level turns input on, a duel starts the player's turn;
+    // with dye cells the end of their turn does.
+    if (movable && !dyeNow) {
+        if (isDuel) {
+            yourRound();
+        } else {
+            releaseInput(opening);
+        }
     }
     if (pauseButton) {
         pauseButton->setVisible(true);
@@ -232,7 +240,10 @@ void GameKernel::startPlay(const InputHold& opening)
     }
     initFreeBoots();
     initVideoTools();
-    // the dye cells recolour here
+    if (dyeNow) {
+        dyeDone = true;
+        doRanSe();
+    }
 }
 
 void GameKernel::updateScore(float)

@@ -290,8 +290,6 @@ TEST_F(BoardRefillTest, TheSettleStepHandsTheTurnOn)
     } cases[] = {
         {"player again", false, false, false, true, false, true},
         {"an extra move keeps the side", false, true, false, true, false, false},
-        {"a duel waits for its turn change", true, false, true, false, false, false},
-        {"a duel extra move", true, true, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,4 @@
+// Bubble machines blow a bubble every few moves.
+#include "board/GameKernel.h"
+
+void GameKernel::doPPBg() {}
