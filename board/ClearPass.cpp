@@ -407,7 +407,9 @@ void GameKernel::clearObstacle(int x, int y)
                 p->resetSystem();
                 // The board layer times it, so the system is never removed from inside its own action.
                 engine::RefPtr<engine::ParticleSystemQuad> keep(p);
-                runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([keep] {
+                ++boardEffects;
+                runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([this, keep] {
+                    --boardEffects;
                     engine::RefPtr<engine::ParticleSystemQuad> system = keep;
                     system->removeFromParent();
                     ParticalPool::getInstance()->recoverPartical(system.get());

@@ -8,6 +8,7 @@
 #include "engine/scene/NotificationCenter.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TMXTiledMap.h"
+#include "platform/HostControl.h"
 #include "platform/Log.h"
 
 int GameKernel::ProbType[10] = {};
@@ -121,6 +122,9 @@ bool GameKernel::init()
     obstacleUi();
     initSugarBg();
     schedule(&GameKernel::updateScore);
+    if (platform::invariantChecks()) {
+        schedule(&GameKernel::checkRestEachFrame);
+    }
     // the board listens for the rewarded-video answers here
     return true;
 }

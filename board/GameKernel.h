@@ -20,6 +20,7 @@
 #include "engine/ui/Widget.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -263,6 +264,17 @@ public:
     // A level-start booster still has a piece to convert: the board is not
     // at rest and nothing turns input on.
     bool boostersPending() const { return boosterConversions > 0; }
+    // Nothing of the board's own turn is pending: no clear-pass chain,
+    // refill, settle step, feature action, swap, reshuffle, opponent turn,
+    // booster conversion or level ending, and no action runs on the board
+    // itself. Input may only be on while this holds.
+    bool atRest() const;
+
+    // ---- board/Invariants.cpp: what must hold between turns ----
+    // Every rule the settled board breaks, one line each (empty when sound):
+    // moves, the z-order marks, tip marks, duel tiles, big obstacles, belt
+    // backgrounds, the reshuffle banner and input at rest.
+    std::vector<std::string> brokenInvariants() const;
 
     // ---- board/Conveyor.cpp: conveyor belts ----
     void initMoveBoard();
@@ -571,6 +583,26 @@ protected:
     void flyMoveSign(engine::Node* sign, float wait, int moves);
     // The video boost's second step, the skeleton having stood at `from`.
     void videoBoostArrives(const engine::Vec2& from);
+
+    // ---- board/Invariants.cpp, board/TouchSwap.cpp ----
+    // A swap's pieces are on their way (from swapCenter to swapEnd, and back
+    // again for a swap that makes no match): the board is not at rest.
+    bool swapUnderWay = false;
+    // Effects the board layer times itself (the target trails, a pooled
+    // particle's return): they run beside the turn, so they do not keep the
+    // board from rest.
+    int boardEffects = 0;
+    // The piece a finger touched or a swap moved first, last: the only piece
+    // that may rest at the touched z-order.
+    engine::RefPtr<engine::Node> lastTouched;
+    // Input was on while the board was busy at the last frame checked (logged once a stretch).
+    bool inputWhileBusy = false;
+    // What keeps the board from being at rest (null when it is).
+    const char* pendingWork() const;
+    // The host's invariant checks: each broken rule logged as "invariant broken: ...".
+    void logBrokenInvariants(const char* when) const;
+    // Every frame: input on while the board is not at rest.
+    void checkRestEachFrame(float dt);
 
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;

@@ -12,6 +12,7 @@
 #include "board/SugarBox.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/ClippingNode.h"
+#include "platform/HostControl.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -275,6 +276,9 @@ void GameKernel::afterFill()
     // The pieces have landed and the marks are back at rest: tests look here.
     if (onSettledForTests) {
         onSettledForTests();
+    }
+    if (platform::invariantChecks()) {
+        logBrokenInvariants("after a settle step");
     }
 
     // A new match on the settled board: another cascade.

@@ -164,6 +164,7 @@ void GameKernel::flyTarget(int slot, int x, int y, int code, engine::Node* node)
             engine::DelayTime::create(every), engine::CallFunc::create([this, name, file, tag, sx, sy] {
                 engine::Node* ball = getChildByName(name);
                 if (!ball) {
+                    --boardEffects;
                     stopActionByTag(tag);
                     return;
                 }
@@ -177,6 +178,7 @@ void GameKernel::flyTarget(int slot, int x, int y, int code, engine::Node* node)
                 }
             })));
         poll->setTag(tag);
+        ++boardEffects;
         runAction(poll);
     };
     char file[48];

@@ -95,6 +95,7 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
                     pieceSelected = true;
                     selectedCell = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
                     box->setLocalZOrder(kTouchedZ);
+                    lastTouched = box;
                     box->click();
                 } else {
                     box->setLocalZOrder(kPieceZ);
@@ -196,6 +197,8 @@ void GameKernel::swapCenter(BaseBox* a, BaseBox* b)
             return;
         }
     }
+    swapUnderWay = true;
+    lastTouched = a;
     a->stopAllActions();
     b->stopAllActions();
     engine::Vec2 pa = getPoint(a->x, a->y);
@@ -232,6 +235,7 @@ void GameKernel::changeBoxWithBox(BaseBox* a, BaseBox* b)
 
 void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
 {
+    swapUnderWay = false;
     if (guideActive && boardRoot->getChildByName("grade_clip")) {
         guideActive = false;
         boardRoot->removeChildByName("grade_clip");
@@ -265,11 +269,13 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     engine::Vec2 pb = getPoint(b->x, b->y);
     changeBoxWithBox(a, b);
     startTipTimer();
+    swapUnderWay = true;
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
     a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),
                                           engine::CallFunc::create([this, ra, turn] {
                                               AudioUtils::playSound("music/changeFailed.mp3");
+                                              swapUnderWay = false;
                                               releaseInput(turn);
                                               ra->setLocalZOrder(kPieceZ);
                                           })));

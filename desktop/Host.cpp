@@ -210,6 +210,8 @@ bool Host::launch()
     platform::setStartLevel(m_options.level);
     // --boosters: the game sets the level-start boosts from them at start-up.
     platform::setStartBoosters(m_options.boosters);
+    // --check-invariants: the board checks its rules as it plays.
+    platform::setInvariantChecks(m_options.checkInvariants);
     if (appInitHook) {
         appInitHook(javaEnv());
     }

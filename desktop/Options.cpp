@@ -70,6 +70,7 @@ const char* usageText()
            "  --level N             start in level N (1-600) instead of the title screen\n"
            "  --boosters LIST       level-start boosts, a comma list of 0, 1, 2 (pre-level boosters),\n"
            "                        free (the retry-by-video boost) and video (the video-start boost)\n"
+           "  --check-invariants    log \"invariant broken: ...\" for every board rule found broken\n"
            "  --screenshot FILE@S   a PNG of the frame at S simulated seconds (repeatable; headless too)\n"
            "  --help                this text\n";
 }
@@ -114,6 +115,10 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
         };
         if (arg == "--headless") {
             if (!flag(o.headless)) {
+                return false;
+            }
+        } else if (arg == "--check-invariants") {
+            if (!flag(o.checkInvariants)) {
                 return false;
             }
         } else if (arg == "--help" || arg == "-h") {

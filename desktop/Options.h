@@ -24,6 +24,7 @@ struct HostOptions {
     std::string dump;               // --dump FILE
     std::optional<int> level;       // --level N: start in level N
     std::vector<std::string> boosters; // --boosters LIST: "0", "1", "2", "free", "video"
+    bool checkInvariants = false;   // --check-invariants: the game logs every broken rule
     struct Shot {
         std::string file;
         double seconds = 0;

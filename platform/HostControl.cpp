@@ -12,6 +12,7 @@ std::atomic<int> g_startLevel{0};
 std::atomic<LevelStarter> g_levelStarter{nullptr};
 std::mutex g_boostersMutex; // set before the game starts, read after
 std::vector<std::string> g_startBoosters;
+std::atomic<bool> g_invariantChecks{false};
 } // namespace
 
 void requestQuit()
@@ -50,6 +51,16 @@ std::vector<std::string> startBoosters()
 {
     std::lock_guard<std::mutex> lock(g_boostersMutex);
     return g_startBoosters;
+}
+
+void setInvariantChecks(bool on)
+{
+    g_invariantChecks.store(on);
+}
+
+bool invariantChecks()
+{
+    return g_invariantChecks.load();
 }
 
 void setLevelStarter(LevelStarter starter)

@@ -23,6 +23,11 @@ std::optional<int> startLevel();
 void setStartBoosters(std::vector<std::string> boosters);
 std::vector<std::string> startBoosters();
 
+// The host's --check-invariants: the game checks its own state as it runs
+// and logs every rule it finds broken.
+void setInvariantChecks(bool on);
+bool invariantChecks();
+
 // Starting a level from the host at any time (its script's `level N`): the
 // game registers what that means; startLevelNow is false when nothing is
 // registered.

@@ -103,6 +103,9 @@ protected:
         if (k->movesLeft < 0) {
             fail("moves left " + std::to_string(k->movesLeft));
         }
+        for (const std::string& line : k->brokenInvariants()) {
+            fail(line);
+        }
         watchScore(k);
     }
 
