@@ -279,6 +279,10 @@ void GameKernel::initVideoTools()
         return;
     }
     LevelScene::videoToos = false;
+    // Input stays off from here until the boost's comet has landed: its sign
+    // and comet count as a pending conversion while the skeleton plays.
+    boosterTakeInput();
+    ++boosterConversions;
     const Vec2 centre(winSize.width / 2, winSize.height / 2);
     if (auto data = SpinAnimation::getInstance()->getSkeletonData("video_boost")) {
         if (engine::SkeletonAnimation* s = engine::SkeletonAnimation::createWithData(data)) {
@@ -299,6 +303,7 @@ void GameKernel::initVideoTools()
 
 void GameKernel::videoBoostArrives(const Vec2& from)
 {
+    --boosterConversions;
     AudioUtils::playSound("music/add5move.mp3");
     flyBanner(this, winSize.width, 1.0f);
     engine::Node* sign = engine::Sprite::create("game/step_1.png");

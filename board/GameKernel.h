@@ -592,11 +592,14 @@ protected:
     // particle's return): they run beside the turn, so they do not keep the
     // board from rest.
     int boardEffects = 0;
-    // The piece a finger touched or a swap moved first, last: the only piece
-    // that may rest at the touched z-order.
-    engine::RefPtr<engine::Node> lastTouched;
+    // The pieces the last touch raised (a touch on the line between two
+    // cells raises both) and the first piece of every swap since: the only
+    // pieces that may rest at the touched z-order.
+    std::vector<engine::RefPtr<engine::Node>> lastTouched;
     // Input was on while the board was busy at the last frame checked (logged once a stretch).
     bool inputWhileBusy = false;
+    // Whether `piece` is one of lastTouched.
+    bool touchedLast(const engine::Node* piece) const;
     // What keeps the board from being at rest (null when it is).
     const char* pendingWork() const;
     // The host's invariant checks: each broken rule logged as "invariant broken: ...".

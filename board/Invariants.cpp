@@ -35,6 +35,12 @@ bool restsOff(const engine::Node* node, const engine::Vec2& where)
 
 } // namespace
 
+bool GameKernel::touchedLast(const engine::Node* piece) const
+{
+    return std::any_of(lastTouched.begin(), lastTouched.end(),
+                       [piece](const engine::RefPtr<engine::Node>& p) { return p.get() == piece; });
+}
+
 const char* GameKernel::pendingWork() const
 {
     if (levelEnded) {
@@ -81,7 +87,7 @@ std::vector<std::string> GameKernel::brokenInvariants() const
             if (const BaseBox* b = boxes[x][y]; b && b->getNumberOfRunningActions() == 0) {
                 if (b->getLocalZOrder() == kBubbleZ) {
                     broken.push_back("a piece rests at the flying z-order" + at(x, y));
-                } else if (b->getLocalZOrder() == kTouchedZ && lastTouched.get() != b) {
+                } else if (b->getLocalZOrder() == kTouchedZ && !touchedLast(b)) {
                     broken.push_back("a piece no finger touched last rests at the touched z-order" + at(x, y));
                 }
             }

@@ -87,6 +87,7 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
             }
         }
     }
+    lastTouched.clear();
     for (int x = 0; x < cols; ++x) {
         for (int y = 0; y < rows; ++y) {
             if (BaseBox* box = boxes[x][y]) {
@@ -95,7 +96,7 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
                     pieceSelected = true;
                     selectedCell = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
                     box->setLocalZOrder(kTouchedZ);
-                    lastTouched = box;
+                    lastTouched.emplace_back(box);
                     box->click();
                 } else {
                     box->setLocalZOrder(kPieceZ);
@@ -198,7 +199,7 @@ void GameKernel::swapCenter(BaseBox* a, BaseBox* b)
         }
     }
     swapUnderWay = true;
-    lastTouched = a;
+    lastTouched.emplace_back(a);
     a->stopAllActions();
     b->stopAllActions();
     engine::Vec2 pa = getPoint(a->x, a->y);

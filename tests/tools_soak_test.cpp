@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,9 @@ protected:
         host = dir + "/host.sh";
         std::ofstream(host) << "#!/bin/sh\n"
                                "level=0\n"
+                               "args=\"$*\"\n"
                                "while [ $# -gt 0 ]; do [ \"$1\" = --level ] && level=$2; shift; done\n"
+                               "echo \"$args\" > \"$(dirname \"$0\")/args$level\"\n"
                                "echo \"Start Level:normal-$level\"\n"
                                "case $level in\n"
                                "  2) kill -SEGV $$ ;;\n"
@@ -58,6 +62,10 @@ protected:
                                "  5) echo 'board: cannot read the map of level 5' ;;\n"
                                "  6) echo 'animation assets: cannot open \"lizi/stat1.plist\"' ;;\n"
                                "  7) exit 3 ;;\n"
+                               "  8) echo '---------------- 3 : 5 ----------------'; exit 0 ;;\n"
+                               "  9) echo '---------------- 1 : 0 ----------------'\n"
+                               "     echo '---------------- 2 : 0 ----------------' ;;\n"
+                               "  10) echo 'invariant broken: level 10, after a settle step: tip mark 1 at (2, 1)' ;;\n"
                                "esac\n"
                                "echo \"level $level won: 3 stars, score 10\"\n";
         chmod(host.c_str(), 0755);
@@ -101,6 +109,76 @@ TEST_F(ToolsSoak, TheSameSeedPlaysTheSameScriptAndAnotherSeedAnother)
     EXPECT_NE(a.find("drag "), std::string::npos);
     EXPECT_EQ(a, read(dir + "/b/level005/script.txt"));
     EXPECT_NE(a, read(dir + "/c/level005/script.txt"));
+}
+
+// A pack whose catalogue makes levels 8 and 9 duels.
+std::string duelPack(const std::string& dir)
+{
+    const std::string assets = dir + "/pack";
+    mkdir(assets.c_str(), 0755);
+    std::ofstream(assets + "/target.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "<key>7</key><dict><key>mode</key><integer>1</integer></dict>\n"
+           "<key>8</key><dict><key>mode</key><integer>2</integer></dict>\n"
+           "<key>9</key><dict><key>mode</key><integer>2</integer></dict>\n"
+           "<key>10</key><dict><key>mode</key><integer>1</integer></dict>\n"
+           "</dict>\n</plist>\n";
+    return assets;
+}
+
+TEST_F(ToolsSoak, DuelsPlayToTheirEndAndBrokenInvariantsAreFindings)
+{
+    int rc = 0;
+    std::string out = runSoak("8-10 -j 3 --timeout 5 --host '" + host + "' --assets '" + duelPack(dir) + "' --out '" +
+                                  dir + "/out'",
+                              rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("level 8 (seed 1): 1 finding(s)\n  duel: the duel did not end within its events: 3 : 5"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("level 9 "), std::string::npos) << "a duel that ended is clean\n" << out;
+    EXPECT_NE(out.find("level 10 (seed 1): 1 finding(s)\n  invariant: invariant broken: level 10, after a settle "
+                       "step: tip mark 1 at (2, 1)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("duels: 2 played; the longest, level 9, changed 2 cell(s) of owner and ended at 2 : 0"),
+              std::string::npos)
+        << out;
+    // A duel plays longer and never restarts; every run checks the board's rules with its own store.
+    const std::string duel = read(dir + "/out/level008/script.txt");
+    EXPECT_EQ(duel.find("\nlevel 8\n"), std::string::npos);
+    EXPECT_GT(std::count(duel.begin(), duel.end(), '\n'), 4 * 600);
+    const std::string args = read(dir + "/args10");
+    EXPECT_NE(args.find("--check-invariants"), std::string::npos) << args;
+    EXPECT_NE(args.find("--store " + dir + "/out/level010/store.db"), std::string::npos) << args;
+}
+
+TEST_F(ToolsSoak, ScriptsWaitForTheHintUseToolsAndSomeRunsStartWithBoosters)
+{
+    int rc = 0;
+    runSoak("5,11-49 -j 8 --host '" + host + "' --out '" + dir + "/out'", rc);
+    int boosted = 0;
+    std::vector<int> levels{5};
+    for (int level = 11; level <= 49; ++level) {
+        levels.push_back(level);
+    }
+    for (int level : levels) {
+        const std::string args = read(dir + "/args" + std::to_string(level));
+        ASSERT_NE(args, "") << "level " << level;
+        boosted += args.find("--boosters ") != std::string::npos;
+    }
+    EXPECT_GT(boosted, 3) << "some runs start with boosters";
+    EXPECT_LT(boosted, 37) << "most do not";
+    // Level 5's line makes it a finding, so its script is kept.
+    const std::string script = read(dir + "/out/level005/script.txt");
+    EXPECT_NE(script.find("tap 90 178\n"), std::string::npos) << "the hammer's button";
+    bool hintWait = false;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        double s = 0;
+        hintWait = hintWait || (std::sscanf(line.c_str(), "wait %lf", &s) == 1 && s > 6.0);
+    }
+    EXPECT_TRUE(hintWait) << "no wait long enough for the hint";
 }
 
 TEST_F(ToolsSoak, BadArgumentsExit2)

@@ -5,13 +5,22 @@ Each level runs in its own host process (--level N) under the sanitizer
 build, with a script drawn from a seeded random generator, so a finding is
 replayed exactly by the same level and seed (the failing script is kept).
 The input mixes drags on the board, taps anywhere, the back key, the pause
-button, trips to the background and back with the clock moved on, and
-answers of the reward video.
+button, trips to the background and back with the clock moved on, answers
+of the reward video, idle waits long enough for the hint, and uses of the
+in-level tools (each level plays with its own store written by
+tools/make_demo_store.py: the tools unlocked and owned). Some levels start
+with level-start boosters (--boosters). The host checks the board's rules
+(--check-invariants) and logs every one it finds broken.
+
+Every duel of the pack (the levels whose catalogue record has mode 2, read
+from the pack's target.xml) is played without restarts until one side
+reaches its goal; a duel still running when its events run out is a
+finding, with its counts. The longest duel is reported.
 
 Reported: crashes (a signal or an exit code other than 0), sanitizer
-reports, hangs (no end within the timeout) and error lines of the log that
-the allow-list below does not explain. Exits 1 on any finding, 2 on bad
-arguments.
+reports, hangs (no end within the timeout), broken invariants, duels that
+did not end, and error lines of the log that the allow-list below does not
+explain. Exits 1 on any finding, 2 on bad arguments.
 
     tools/soak.py 1-600 -j 6
     tools/soak.py 1,13,335 --seed 7 --host build/desktop/pralinor
@@ -20,6 +29,7 @@ arguments.
 import argparse
 import concurrent.futures
 import os
+import plistlib
 import random
 import re
 import signal
@@ -39,6 +49,15 @@ CELL = 78
 CELL_X0, CELL_Y0 = 48, 84
 HALF_COLS, HALF_ROWS = 17, 27
 PAUSE = (665, 132)
+# The tool buttons under the board (hammer, cross, colour ball).
+TOOL_BUTTONS = [(90, 178), (270, 178), (450, 178)]
+# The idle hint shows after this long without a move.
+HINT_WAIT = 6.0
+# A duel gets this many times the events of another level to reach its goal.
+DUEL_EVENTS = 4
+# The level-start boosts a run may start with, and how often one does.
+BOOSTERS = ["0", "1", "2", "free", "video"]
+BOOSTER_SHARE = 0.3
 
 # Lines of the log that say something went wrong.
 ERROR_LINE = re.compile(
@@ -50,6 +69,9 @@ ERROR_LINE = re.compile(
 ALLOWED: list[tuple[re.Pattern[str], str]] = [
     # (pattern, why the line is expected)
 ]
+
+INVARIANT = re.compile(r"invariant broken: .*")
+DUEL_COUNTS = re.compile(r"-+ (\d+) : (\d+) -+")
 
 SANITIZER = re.compile(
     r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer|"
@@ -76,6 +98,29 @@ def cell_point(rng):
     return (CELL_X0 + CELL // 2 * rng.randrange(HALF_COLS), CELL_Y0 + CELL // 2 * rng.randrange(HALF_ROWS))
 
 
+def duel_levels(assets):
+    """The levels of the pack whose catalogue record is a duel (mode 2)."""
+    try:
+        with open(os.path.join(assets, "target.xml"), "rb") as f:
+            records = plistlib.load(f)
+    except (OSError, plistlib.InvalidFileException, ValueError) as e:
+        print("soak: cannot read the catalogue of %s (%s): no duels known" % (assets, e))
+        return set()
+    duels = set()
+    for key, record in records.items():
+        if isinstance(record, dict) and str(record.get("mode", "")).strip() == "2" and key.isdigit():
+            duels.add(int(key))
+    return duels
+
+
+def boosters_for(level, seed):
+    """The level-start boosts of the level's run (empty for most runs)."""
+    rng = random.Random("boosters:%d:%d" % (seed, level))
+    if rng.random() >= BOOSTER_SHARE:
+        return []
+    return sorted(rng.sample(BOOSTERS, rng.randint(1, 3)))
+
+
 def script_for(level, seed, events, restart=250):
     """The level's script: the same for the same level, seed and length.
     After about `restart` events (half to one and a half times as many) the
@@ -84,7 +129,7 @@ def script_for(level, seed, events, restart=250):
     rng = random.Random("%d:%d" % (seed, level))
     lines = ["# soak level %d seed %d" % (level, seed), "at %.2f" % rng.uniform(8.6, 9.6)]
     kinds = ["drag"] * 60 + ["tap"] * 12 + ["pause"] * 6 + ["back"] * 4 + \
-            ["away"] * 4 + ["video"] * 4 + ["wait"] * 10
+            ["away"] * 4 + ["video"] * 4 + ["wait"] * 10 + ["idle"] * 2 + ["tool"] * 3
     next_start = rng.randint(restart // 2, restart * 3 // 2) if restart else None
     for n in range(events):
         if next_start is not None and n == next_start:
@@ -118,6 +163,13 @@ def script_for(level, seed, events, restart=250):
             lines.append("foreground")
         elif kind == "video":
             lines.append("video %d" % rng.choice([0, 1, 2]))
+        elif kind == "idle":  # long enough for the hint to wobble a move
+            lines.append("wait %.2f" % rng.uniform(HINT_WAIT + 0.5, 2 * HINT_WAIT + 1))
+        elif kind == "tool":  # a tool aimed from its button, then used on a cell
+            lines.append("tap %d %d" % rng.choice(TOOL_BUTTONS))
+            lines.append("wait %.2f" % rng.uniform(0.1, 0.4))
+            x, y = cell_point(rng)
+            lines.append("tap %d %d" % (x, y))
         else:
             lines.append("wait %.2f" % rng.uniform(0, 2))
         if rng.random() < 0.5:
@@ -140,6 +192,10 @@ def findings_in(output, rc, timed_out):
     for line in output.splitlines():
         if SANITIZER.search(line):
             break  # the rest is the sanitizer's report
+        m = INVARIANT.search(line)
+        if m:
+            found.append(("invariant", m.group(0).strip()))
+            continue
         if not ERROR_LINE.search(line):
             continue
         if any(pattern.search(line) for pattern, _ in ALLOWED):
@@ -148,15 +204,34 @@ def findings_in(output, rc, timed_out):
     return found
 
 
+def duel_verdict(level, output):
+    """A duel's end: (finding or None, ownership changes logged, last counts)."""
+    counts = DUEL_COUNTS.findall(output)
+    last = "%s : %s" % counts[-1] if counts else "0 : 0"
+    if re.search(r"level %d (?:won|lost)" % level, output):
+        return None, len(counts), last
+    return ("duel", "the duel did not end within its events: %s" % last), len(counts), last
+
+
 def run_level(level, args):
-    script = script_for(level, args.seed, args.events, args.restart)
+    duel = level in args.duels
+    events = args.events * DUEL_EVENTS if duel else args.events
+    # A duel plays on until one side has won: no restarts.
+    script = script_for(level, args.seed, events, 0 if duel else args.restart)
     work = os.path.join(args.out, "level%03d" % level)
     os.makedirs(work, exist_ok=True)
     script_path = os.path.join(work, "script.txt")
     with open(script_path, "w") as f:
         f.write(script)
-    cmd = [args.host, "--headless", "--level", str(level), "--store", ":memory:", "--clock", CLOCK,
-           "--assets", args.assets, "--script", script_path]
+    # Its own store with the tools unlocked, so tool uses spend from it.
+    store = os.path.join(work, "store.db")
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_demo_store.py"), store],
+                   stdout=subprocess.DEVNULL, check=True)
+    cmd = [args.host, "--headless", "--level", str(level), "--store", store, "--clock", CLOCK,
+           "--assets", args.assets, "--script", script_path, "--check-invariants"]
+    boosters = boosters_for(level, args.seed)
+    if boosters:
+        cmd += ["--boosters", ",".join(boosters)]
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
@@ -174,17 +249,25 @@ def run_level(level, args):
     output = out.decode("utf-8", "replace")
     seconds = time.monotonic() - start
     found = findings_in(output, rc, timed_out)
+    duel_info = None
+    if duel and not timed_out:
+        finding, changes, last = duel_verdict(level, output)
+        if finding:
+            found.append(finding)
+        duel_info = (changes, last)
     if found:
         with open(os.path.join(work, "output.txt"), "w") as f:
             f.write(output)
     else:
-        os.remove(script_path)
+        for path in (script_path, store, store + "-journal"):
+            if os.path.exists(path):
+                os.remove(path)
         try:
             os.rmdir(work)
         except OSError:
             pass
     plays = (output.count("Start Level:normal-%d\n" % level), len(re.findall(r"level \d+ (?:won|lost)", output)))
-    return level, found, seconds, cmd, plays
+    return level, found, seconds, cmd, plays, duel_info
 
 
 def main():
@@ -213,16 +296,23 @@ def main():
     if args.out is None:
         args.out = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.host))), "soak")
     os.makedirs(args.out, exist_ok=True)
+    args.duels = duel_levels(args.assets)
 
     start = time.monotonic()
     bad = 0
     slowest = (0.0, 0)
     starts = ends = 0
+    duels = 0
+    longest = None  # (ownership changes, level, last counts)
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for level, found, seconds, cmd, plays in pool.map(lambda l: run_level(l, args), levels):
+        for level, found, seconds, cmd, plays, duel_info in pool.map(lambda l: run_level(l, args), levels):
             slowest = max(slowest, (seconds, level))
             starts += plays[0]
             ends += plays[1]
+            if duel_info:
+                duels += 1
+                if longest is None or duel_info[0] > longest[0]:
+                    longest = (duel_info[0], level, duel_info[1])
             if not found:
                 continue
             bad += 1
@@ -236,6 +326,9 @@ def main():
           "(slowest level %d, %.1f s); %d level starts, %d won or lost" %
           (len(levels), args.levels, args.seed, args.events, args.jobs, bad, total, slowest[1], slowest[0],
            starts, ends))
+    if duels:
+        print("duels: %d played; the longest, level %d, changed %d cell(s) of owner and ended at %s" %
+              (duels, longest[1], longest[0], longest[2]))
     return 1 if bad else 0
 
 
