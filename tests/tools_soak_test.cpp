@@ -181,6 +181,50 @@ TEST_F(ToolsSoak, ScriptsWaitForTheHintUseToolsAndSomeRunsStartWithBoosters)
     EXPECT_TRUE(hintWait) << "no wait long enough for the hint";
 }
 
+TEST_F(ToolsSoak, AShortPlayOfEveryLevelChecksTheSameButLetsADuelStop)
+{
+    const std::string assets = duelPack(dir);
+    mkdir((assets + "/map").c_str(), 0755);
+    // Level 9's board: 9 x 11 cells inside the map's border.
+    std::ofstream(assets + "/map/map9.tmx") << "<?xml version=\"1.0\"?>\n<map version=\"1.10\" width=\"11\" "
+                                               "height=\"13\" tilewidth=\"78\" tileheight=\"78\">\n</map>\n";
+    int rc = 0;
+    std::string out = runSoak("8-10 --short -j 3 --timeout 5 --host '" + host + "' --assets '" + assets + "' --out '" +
+                                  dir + "/out'",
+                              rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_EQ(out.find("duel:"), std::string::npos) << "a short play does not wait for a duel's end\n" << out;
+    EXPECT_NE(out.find("level 10 (seed 1): 1 finding(s)\n  invariant: "), std::string::npos) << out;
+    EXPECT_NE(out.find("soak: 3 level(s) 8-10, seed 1, short plays, -j 3: 1 with findings"), std::string::npos) << out;
+    const std::string script = read(dir + "/out/level010/script.txt");
+    EXPECT_NE(script.find("# short play of level 10 seed 1"), std::string::npos) << script;
+    EXPECT_EQ(read(dir + "/args10").find("--boosters"), std::string::npos);
+    // With its map known, every drag starts on one of the board's cell centres.
+    const std::string cmd = "python3 -c \"import sys; sys.path.insert(0, '" PRALINOR_SOURCE_DIR
+                            "/tools'); import soak; print(soak.short_script_for(9, 1, '" +
+                            assets + "'))\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string nine;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
+        nine.append(buf, n);
+    }
+    pclose(p);
+    std::istringstream lines(nine);
+    int drags = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "drag %d %d", &x, &y) == 2) {
+            ++drags;
+            // Cells (0, 0) to (8, 10) of an 11 x 13 map: centres (48 + 78 i, 240 + 78 j).
+            EXPECT_TRUE((x - 48) % 78 == 0 && x >= 48 && x <= 672 && (y - 240) % 78 == 0 && y >= 240 && y <= 1020)
+                << line;
+        }
+    }
+    EXPECT_GT(drags, 20) << nine;
+}
+
 TEST_F(ToolsSoak, BadArgumentsExit2)
 {
     for (const char* args : {"0-5", "5-3", "x", "601", "1-5 -j 0"}) {

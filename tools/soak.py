@@ -17,6 +17,9 @@ from the pack's target.xml) is played without restarts until one side
 reaches its goal; a duel still running when its events run out is a
 finding, with its counts. The longest duel is reported.
 
+With --short every level runs once for a short play instead (its opening
+and about five moves, or its end), with the same checks.
+
 Reported: crashes (a signal or an exit code other than 0), sanitizer
 reports, hangs (no end within the timeout), broken invariants, duels that
 did not end, and error lines of the log that the allow-list below does not
@@ -25,6 +28,7 @@ explain. Exits 1 on any finding, 2 on bad arguments.
     tools/soak.py 1-600 -j 6
     tools/soak.py 1,13,335 --seed 7 --host build/desktop/pralinor
     tools/soak.py 1-40,50-600/10
+    tools/soak.py 1-600 --short          (every level once, briefly)
 """
 import argparse
 import concurrent.futures
@@ -58,6 +62,8 @@ DUEL_EVENTS = 4
 # The level-start boosts a run may start with, and how often one does.
 BOOSTERS = ["0", "1", "2", "free", "video"]
 BOOSTER_SHARE = 0.3
+# Drags of a short play (--short): enough for about five moves.
+SHORT_DRAGS = 80
 
 # Lines of the log that say something went wrong.
 ERROR_LINE = re.compile(
@@ -178,6 +184,40 @@ def script_for(level, seed, events, restart=250):
     return "\n".join(lines)
 
 
+def board_cells(assets, level):
+    """The design points of the level's cell centres, from its map's size
+    (the board's layout: 78-point cells, the map centred on the 720 x 1280
+    screen), or None when the map cannot be read."""
+    try:
+        with open(os.path.join(assets, "map", "map%d.tmx" % level)) as f:
+            head = f.read(4096)
+    except OSError:
+        return None
+    m = re.search(r'<map [^>]*\bwidth="(\d+)" height="(\d+)"', head)
+    if not m:
+        return None
+    w, h = int(m.group(1)), int(m.group(2))
+    return [(x * CELL + 117 - w * CELL // 2 + 360, y * CELL + 117 - (h * CELL // 2 + 10) + 640)
+            for x in range(max(0, w - 2)) for y in range(max(0, h - 2))]
+
+
+def short_script_for(level, seed, assets, drags=SHORT_DRAGS):
+    """A short play: the opening, then drags from cell centres to a
+    neighbour, a little time after each (a drag while the board is busy is
+    not taken), so about five of them are moves on a usual board (or the
+    level ends first)."""
+    rng = random.Random("short:%d:%d" % (seed, level))
+    cells = board_cells(assets, level)
+    lines = ["# short play of level %d seed %d" % (level, seed), "at %.2f" % rng.uniform(8.6, 9.6)]
+    for _ in range(drags):
+        x, y = rng.choice(cells) if cells else cell_point(rng)
+        dx, dy = rng.choice([(CELL, 0), (-CELL, 0), (0, CELL), (0, -CELL)])
+        lines.append("drag %d %d %d %d %d" % (x, y, x + dx // 2, y + dy // 2, rng.randint(1, 6)))
+        lines.append("wait %.2f" % rng.uniform(0.4, 0.8))
+    lines += ["wait 3", "quit", ""]
+    return "\n".join(lines)
+
+
 def findings_in(output, rc, timed_out):
     found = []
     if timed_out:
@@ -214,10 +254,13 @@ def duel_verdict(level, output):
 
 
 def run_level(level, args):
-    duel = level in args.duels
+    duel = level in args.duels and not args.short
     events = args.events * DUEL_EVENTS if duel else args.events
-    # A duel plays on until one side has won: no restarts.
-    script = script_for(level, args.seed, events, 0 if duel else args.restart)
+    if args.short:
+        script = short_script_for(level, args.seed, args.assets)
+    else:
+        # A duel plays on until one side has won: no restarts.
+        script = script_for(level, args.seed, events, 0 if duel else args.restart)
     work = os.path.join(args.out, "level%03d" % level)
     os.makedirs(work, exist_ok=True)
     script_path = os.path.join(work, "script.txt")
@@ -229,7 +272,7 @@ def run_level(level, args):
                    stdout=subprocess.DEVNULL, check=True)
     cmd = [args.host, "--headless", "--level", str(level), "--store", store, "--clock", CLOCK,
            "--assets", args.assets, "--script", script_path, "--check-invariants"]
-    boosters = boosters_for(level, args.seed)
+    boosters = [] if args.short else boosters_for(level, args.seed)
     if boosters:
         cmd += ["--boosters", ",".join(boosters)]
     env = dict(os.environ)
@@ -278,6 +321,9 @@ def main():
     ap.add_argument("--events", type=int, default=600, help="input events per level (default 600)")
     ap.add_argument("--restart", type=int, default=250,
                     help="about how many events between restarts of the level, 0 for none (default 250)")
+    ap.add_argument("--short", action="store_true",
+                    help="a short play of each level instead: its opening and drags for about five moves, "
+                         "no boosters, duels not played to their end")
     ap.add_argument("--timeout", type=float, default=300, help="seconds before a level counts as hung")
     ap.add_argument("--host", default=os.path.join(ROOT, "build-asan", "desktop", "pralinor"),
                     help="the host program (default: the sanitizer build's)")
@@ -322,9 +368,10 @@ def main():
             print("  replay: %s" % " ".join("'%s'" % c if " " in c else c for c in cmd))
             sys.stdout.flush()
     total = time.monotonic() - start
-    print("soak: %d level(s) %s, seed %d, %d event(s) each, -j %d: %d with findings, %.0f s "
+    what = "short plays" if args.short else "%d event(s) each" % args.events
+    print("soak: %d level(s) %s, seed %d, %s, -j %d: %d with findings, %.0f s "
           "(slowest level %d, %.1f s); %d level starts, %d won or lost" %
-          (len(levels), args.levels, args.seed, args.events, args.jobs, bad, total, slowest[1], slowest[0],
+          (len(levels), args.levels, args.seed, what, args.jobs, bad, total, slowest[1], slowest[0],
            starts, ends))
     if duels:
         print("duels: %d played; the longest, level %d, changed %d cell(s) of owner and ended at %s" %
