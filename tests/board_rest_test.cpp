@@ -7,6 +7,8 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/scene/Sprite.h"
+#include "platform/HostControl.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -309,7 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The level scene's own board: busy through its opening, at rest once the
 // opening has handed input over, and busy again through a move.
-class LevelRestTest : public LevelPlayTest<> {};
+class LevelRestTest : public LevelPlayTest<> {
+protected:
+    void TearDown() override
+    {
+        platform::setInvariantChecks(false);
+        LevelPlayTest::TearDown();
+    }
+};
 
 TEST_F(LevelRestTest, TheOpeningAndAMoveAreBusyAndInputComesBackAtRest)
 {
@@ -340,6 +349,36 @@ TEST_F(LevelRestTest, TheOpeningAndAMoveAreBusyAndInputComesBackAtRest)
     EXPECT_FALSE(restBeforeInput);
     EXPECT_TRUE(k->atRest());
     EXPECT_TRUE(k->brokenInvariants().empty());
+}
+
+// The host's checks: the board logs what it finds broken after a settle step
+// and, at any frame, input on while it is busy (once a stretch).
+TEST_F(LevelRestTest, WithTheChecksOnTheBoardLogsEveryBrokenRule)
+{
+    platform::setInvariantChecks(true);
+    platform::LogCapture cap;
+    boardplay::StartedLevel played = boardplay::startLevel(1);
+    ASSERT_TRUE(played.kernel);
+    GameKernel* k = played.kernel.get();
+    ASSERT_TRUE(boardplay::waitForInput(k, played.scene.get()));
+
+    k->runAction(engine::DelayTime::create(0.5f)); // busy while input is on
+    for (int i = 0; i < 10; ++i) {
+        director()->stepFrame();
+    }
+    k->canTouch = false;
+    director()->stepFrame();
+
+    k->tipMarks[0][0] = 1;
+    k->afterFill();
+    int busy = 0;
+    bool tip = false;
+    for (const std::string& line : cap.lines()) {
+        busy += line == "invariant broken: level 1, in a frame: input is on during a step of the board's turn";
+        tip = tip || line.find("invariant broken: level 1, after a settle step: tip mark 1 at (0, 0)") == 0;
+    }
+    EXPECT_EQ(busy, 1) << "once for the stretch";
+    EXPECT_TRUE(tip);
 }
 
 } // namespace

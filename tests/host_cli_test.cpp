@@ -76,6 +76,7 @@ TEST_F(HostCli, BadOptionsExitWithTwoAndSayWhy)
         {{"--size", "0x100"}, "--size: expected WIDTHxHEIGHT"},
         {{"--clock", "2023-02-30 10:00:00"}, "--clock: expected \"YYYY-MM-DD HH:MM:SS\""},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--check-invariants=yes"}, "--check-invariants takes no value"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read script /nonexistent/script.txt"},
         {{"--headless", "--java", "/nonexistent/java.json"}, "cannot read the Java side config"},
         {{"--headless", "--java", "/tmp"}, "cannot read the Java side config /tmp"},
