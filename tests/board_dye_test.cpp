@@ -2,7 +2,9 @@
 // the candy on its cell, the effect and the turn the dye cells end
 // themselves, and the coat the sugar backgrounds give.
 #include "support/BoardHarness.h"
+#include "support/BoardPlay.h"
 #include "support/LevelFiles.h"
+#include "support/LevelPlayFixture.h"
 
 #include "app/ParticalPool.h"
 #include "engine/animation/Armature.h"
@@ -232,6 +234,35 @@ TEST_F(BoardDyeTest, DuelOpeningDyeLeavesTheFirstTurnToThePlayer)
     EXPECT_EQ(k->boxes[4][4]->type, 7);
     seconds(0.6);
     EXPECT_FALSE(k->aiTurn);
+}
+
+// A dye level of the pack from its level scene: the opening's dye turn ends
+// with input on, and so does the dye turn after a move.
+class DyeLevelPlayTest : public LevelPlayTest<> {};
+
+TEST_F(DyeLevelPlayTest, PackDyeLevelOpensAndPlaysThroughItsDyeTurns)
+{
+    constexpr int kDyeLevel = 15;
+    const int sounds = effects("music/tool_2.mp3");
+    boardplay::StartedLevel played = boardplay::startLevel(kDyeLevel);
+    GameKernel* k = played.kernel.get();
+    ASSERT_NE(k, nullptr);
+    ASSERT_TRUE(k->hasDye);
+    ASSERT_TRUE(boardplay::waitForInput(k, played.scene.get()));
+    ASSERT_TRUE(k->canTouch);
+    EXPECT_TRUE(k->dyeDone);
+    EXPECT_EQ(effects("music/tool_2.mp3"), sounds + 1) << "the opening dyed its cells";
+
+    for (const boardplay::Swap& s : boardplay::swaps(k)) {
+        if (s.matches) {
+            boardplay::drag(k, s);
+            break;
+        }
+    }
+    director()->stepFrame();
+    EXPECT_FALSE(k->canTouch);
+    ASSERT_TRUE(boardplay::waitForInput(k, played.scene.get()));
+    EXPECT_TRUE(k->dyeDone) << "the move's dye turn ran";
 }
 
 // ---- set-up and bad values ----
