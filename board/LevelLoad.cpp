@@ -34,6 +34,9 @@ namespace {
 
 // After this many draws for one cell the first fill keeps what it has.
 constexpr int kMaxFillDraws = 300;
+// Dye values name a colour (1..8), a piece type (9, 10) or a special kind
+// (11..14 for kinds 1..4); nothing else can be dyed.
+constexpr int kMaxDyeValue = 14;
 
 // The number written at `pos` of a name (leading-digits rule); 0 when the
 // name is shorter or holds no number there.
@@ -300,7 +303,10 @@ void applyObject(GameKernel& k, const std::string& name, int x, int y)
         int kind = nn >= -9 && nn <= 9 ? 1 : nn / 10;
         putNode(k, k.bubbles[x][y], PaoPao::create(kind, nn % 10), x, y, kBubbleZ, "bubble", name);
     } else if (contains(name, "ranse_")) {
-        k.dyeValues[x][y] = numberAt(name, 6);
+        int v = numberAt(name, 6);
+        if (inRange(k, v, 1, kMaxDyeValue, "dye value", name, x, y)) {
+            k.dyeValues[x][y] = v;
+        }
     } else if (contains(name, "sugar_box")) {
         putPiece(k, SugarBox::create(KIND_SUGAR_BOX, x, y), x, y, name);
     } else if (contains(name, "popcorn_")) {
