@@ -108,7 +108,12 @@ bool GameKernel::sprayPopcorn()
             canTouch = false;
 
             std::vector<BaseBox*> list;
-            for (int cy = 0; cy < rows; ++cy) {
+            // A bottle of no candy colour (bad level data) is discharged and throws nothing.
+            const bool colourless = load == Load::Candy && m->type < BOX_FIRST_COLOR;
+            if (colourless) {
+                platform::log("GameKernel: the bottle at (%d, %d) has no colour (%d) and throws nothing", x, y, m->type);
+            }
+            for (int cy = 0; cy < rows && !colourless; ++cy) {
                 for (int cx = 0; cx < cols; ++cx) {
                     if (takes(*this, *m, load, cx, cy)) {
                         list.push_back(boxes[cx][cy]);

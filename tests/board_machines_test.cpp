@@ -178,6 +178,20 @@ TEST_F(BoardMachinesTest, ABottleWithoutCandidateIsDischargedAndTheRefillFollows
     EXPECT_EQ(settles, 1) << "the refill ran and settled";
 }
 
+TEST_F(BoardMachinesTest, ABottleOfNoColourThrowsNothing)
+{
+    TestKernel* k = makeBoard({"3 1 2", "1 2 3", ". 2 1"});
+    Obstacle* bottle = machine(0, 0, 0, OBSTACLE_BOTTLE);
+    Rows before = k->describe();
+    before[2] = "o01 2 1";
+    platform::LogCapture log;
+    EXPECT_TRUE(k->sprayPopcorn());
+    EXPECT_EQ(bottle->level, 1);
+    seconds(0.8);
+    EXPECT_EQ(k->describe(), before);
+    EXPECT_TRUE(log.contains("the bottle at (0, 0) has no colour (0) and throws nothing"));
+}
+
 TEST_F(BoardMachinesTest, TwoBottlesNeverPickTheSameCandy)
 {
     for (long seed = 1; seed <= 30; ++seed) {
