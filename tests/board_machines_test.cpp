@@ -221,10 +221,10 @@ TEST_F(BoardMachinesTest, AThrownCandyFliesFromTheMachineAndLandsInItsCell)
     TestKernel* k = makeBoard({"H H H", "H 5 H", ". H H"});
     machine(0, 0, 2, OBSTACLE_BOTTLE);
     // (1, 1) is the only candidate.
-    BaseBox* old = k->boxes[1][1];
+    const engine::RefPtr<BaseBox> old(k->boxes[1][1]);
     ASSERT_TRUE(k->sprayPopcorn());
     BaseBox* made = k->boxes[1][1];
-    ASSERT_NE(made, old) << "the new candy is the cell's at once";
+    ASSERT_NE(made, old.get()) << "the new candy is the cell's at once";
     EXPECT_EQ(made->type, 2);
     EXPECT_EQ(made->getLocalZOrder(), 8);
     EXPECT_EQ(made->getPosition(), k->getPoint(0, 0));

@@ -84,7 +84,7 @@ TEST_F(BoardSpreadingTest, TheGrowthShowsFromItsSide)
 TEST_F(BoardSpreadingTest, TheEatenCandyFadesAndTheObstacleTakesTheCell)
 {
     TestKernel* k = makeBoard({"8 8 8", "3 4 5", "1 o51 2"});
-    BaseBox* eaten = k->boxes[2][0];
+    const engine::RefPtr<BaseBox> eaten(k->boxes[2][0]);
     engine::AudioEngine::getInstance()->reset();
     k->extendObstacle();
     EXPECT_EQ(k->boxes[2][0], nullptr);
