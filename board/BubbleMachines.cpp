@@ -43,8 +43,8 @@ void GameKernel::doPPBg()
                     bubble->setScale(0);
                     boardClip->addChild(bubble, kBubbleZ);
                     bubbles[x][y] = bubble;
-                    bubble->runAction(
-                        engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.15f), engine::ScaleTo::create(0.2f, 1.0f)));
+                    bubble->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.15f),
+                                                               engine::ScaleTo::create(0.2f, 1.0f)));
                 }
                 counter = 0;
                 if (base) {

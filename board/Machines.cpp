@@ -138,7 +138,9 @@ bool GameKernel::sprayPopcorn()
                 BaseBox* target = list[static_cast<size_t>(pick)];
                 list.erase(list.begin() + pick);
                 switch (load) {
-                case Load::Popcorn: throwPiece(x, y, target, SugarBox::create(KIND_POPCORN_ITEM, target->x, target->y)); break;
+                case Load::Popcorn:
+                    throwPiece(x, y, target, SugarBox::create(KIND_POPCORN_ITEM, target->x, target->y));
+                    break;
                 case Load::Candy: throwPiece(x, y, target, BaseBox::create(m->type, target->x, target->y)); break;
                 case Load::Jam: throwJam(x, y, target); break;
                 default: throwSugar(x, y, target); break;

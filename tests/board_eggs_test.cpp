@@ -52,7 +52,8 @@ TEST_F(BoardEggsTest, NoHatchedEggNothingHappens)
 TEST_F(BoardEggsTest, TwoEggsSendFourCometsAndTheRefillFollows)
 {
     TestKernel* k = makeBoard({"1 2 3 4", "E0 5 6 1", "2 3 E0 5"});
-    const engine::RefPtr<BaseBox> eggs[2] = {engine::RefPtr<BaseBox>(k->boxes[0][1]), engine::RefPtr<BaseBox>(k->boxes[2][0])};
+    const engine::RefPtr<BaseBox> eggs[2] = {engine::RefPtr<BaseBox>(k->boxes[0][1]),
+                                             engine::RefPtr<BaseBox>(k->boxes[2][0])};
     engine::AudioEngine::getInstance()->reset();
 
     ASSERT_TRUE(k->doNut());
