@@ -572,6 +572,14 @@ protected:
     // The video boost's second step, the skeleton having stood at `from`.
     void videoBoostArrives(const engine::Vec2& from);
 
+    // ---- board/Machines.cpp ----
+    // One throw of the machine in cell (mx, my) onto `target`: `made` (a
+    // popcorn item or a candy) flies in and takes its place, a jam ball lays
+    // a jam floor under it, a sugar sprite coats it.
+    void throwPiece(int mx, int my, BaseBox* target, BaseBox* made);
+    void throwJam(int mx, int my, BaseBox* target);
+    void throwSugar(int mx, int my, BaseBox* target);
+
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;
     engine::ui::Button* soundButton = nullptr;
