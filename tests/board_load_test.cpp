@@ -208,6 +208,10 @@ TEST_F(LoadTest, EveryObjectFormLandsOnItsGridAndNode)
     }
     objects.push_back({"0", 8, 10});
     objects.push_back({"95", 8, 10});
+    // The steps before "move_2_5", so that its path is whole.
+    for (int b = 1; b <= 4; ++b) {
+        objects.push_back({"move_2_" + std::to_string(b), b - 1, 10});
+    }
     GameKernel* k = start(9, 11, objects);
     ASSERT_NE(k, nullptr);
     for (size_t i = 0; i < cases.size(); ++i) {
