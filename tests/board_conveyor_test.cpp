@@ -2,10 +2,13 @@
 // stays with the cell, links that ride along, the refill after the move, and
 // the belts a damaged map lays out.
 #include "support/BoardHarness.h"
+#include "support/BoardPlay.h"
 #include "support/LevelFiles.h"
+#include "support/LevelPlayFixture.h"
 
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -344,5 +347,63 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 2},
                     {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---- the pack's belts in play ----
+
+class PackBeltTest : public LevelPlayTest<> {};
+
+TEST_F(PackBeltTest, AfterEveryMoveEachStepHasItsBackgroundAndItsPieceAtRest)
+{
+    int beltLevels = 0;
+    for (int level = 1; level <= 24; ++level) {
+        boardplay::StartedLevel started = boardplay::startLevel(level);
+        GameKernel* k = started.kernel.get();
+        if (!k || !k->hasConveyor) {
+            continue;
+        }
+        SCOPED_TRACE("level " + std::to_string(level));
+        ++beltLevels;
+        ASSERT_TRUE(boardplay::waitForInput(k, started.scene.get()));
+        for (int move = 0; move < 5 && director()->getRunningScene() == started.scene.get(); ++move) {
+            SCOPED_TRACE("move " + std::to_string(move + 1));
+            std::vector<boardplay::Swap> all = boardplay::swaps(k);
+            auto s = std::find_if(all.begin(), all.end(), [](const boardplay::Swap& w) { return w.matches; });
+            ASSERT_NE(s, all.end());
+            boardplay::drag(k, *s);
+            ASSERT_TRUE(boardplay::waitForInput(k, started.scene.get()));
+            if (director()->getRunningScene() != started.scene.get()) {
+                break;
+            }
+            director()->stepFrames(24); // the last landings' bounce
+            int playable = 0;
+            int named = 0;
+            for (const engine::Node* c : k->boardClip->getChildren()) {
+                named += c->getName().rfind("move_", 0) == 0;
+            }
+            for (int d = 0; d < k->conveyorCount; ++d) {
+                for (int step = 1; step <= k->conveyorLengths[d]; ++step) {
+                    const int x = static_cast<int>(k->conveyorPaths[d][step - 1].x);
+                    const int y = static_cast<int>(k->conveyorPaths[d][step - 1].y);
+                    if (k->cellTypes[x][y] != CELL_PLAYABLE) {
+                        continue;
+                    }
+                    ++playable;
+                    const engine::Node* bg =
+                        k->boardClip->getChildByName("move_" + std::to_string(d) + "_" + std::to_string(step));
+                    ASSERT_NE(bg, nullptr) << "path " << d << " step " << step;
+                    EXPECT_EQ(bg->getPosition(), k->getPoint(x, y) + engine::Vec2(0, -5));
+                    if (const BaseBox* b = k->boxes[x][y]) {
+                        EXPECT_EQ(b->x, x);
+                        EXPECT_EQ(b->y, y);
+                        EXPECT_EQ(b->getPosition(), k->getPoint(x, y));
+                    }
+                }
+            }
+            EXPECT_EQ(named, playable);
+        }
+    }
+    EXPECT_GE(beltLevels, 1) << "the pack lays out a belt";
+}
 
 } // namespace
