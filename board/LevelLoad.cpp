@@ -230,8 +230,85 @@ void bubbleMachine(GameKernel& k, int x, int y)
     k.boardClip->addChild(base, kBubbleMachineZ);
 }
 
+// Which steps of each conveyor the map listed.
+struct ConveyorSteps {
+    bool listed[kMaxConveyors][kMaxSteps] = {};
+};
+
+// A conveyor step object: the step's cell, once per path and step.
+void conveyorStep(GameKernel& k, ConveyorSteps& steps, int a, int b, int x, int y, const std::string& name)
+{
+    const engine::Vec2 cell(static_cast<float>(x), static_cast<float>(y));
+    if (steps.listed[a - 1][b - 1] && k.conveyorPaths[a - 1][b - 1] != cell) {
+        platform::log("level %d: a second step %d of conveyor %d \"%s\" at (%d, %d) replaces the first", k.levelNumber, b,
+                      a, name.c_str(), x, y);
+    }
+    steps.listed[a - 1][b - 1] = true;
+    k.conveyorSteps[x][y] = b;
+    k.conveyorPaths[a - 1][b - 1] = cell;
+    k.conveyorLengths[a - 1] = std::max(k.conveyorLengths[a - 1], b);
+    k.conveyorCount = std::max(k.conveyorCount, a);
+}
+
+// Drops, with a log line, every conveyor that could not carry its load
+// round: one with a step the map does not list, one through a cell that an
+// earlier conveyor (or an earlier step of its own) already passes, and one
+// through a big obstacle, which covers four cells and can not ride. The
+// cells keep the steps of the conveyors that stay.
+void dropBadConveyors(GameKernel& k, const ConveyorSteps& steps)
+{
+    int owner[kBoardCols][kBoardRows]; // 1 + the conveyor through the cell, 0 none
+    for (auto& column : owner) {
+        for (int& o : column) {
+            o = 0;
+        }
+    }
+    for (int d = 0; d < k.conveyorCount && d < kMaxConveyors; ++d) {
+        const int length = k.conveyorLengths[d];
+        std::string why;
+        for (int s = 0; s < length && why.empty(); ++s) {
+            if (!steps.listed[d][s]) {
+                why = "has no step " + std::to_string(s + 1);
+                continue;
+            }
+            const int x = static_cast<int>(k.conveyorPaths[d][s].x);
+            const int y = static_cast<int>(k.conveyorPaths[d][s].y);
+            const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (k.bigObstacleIds[x][y] != 0) {
+                why = "runs through the big obstacle cell " + at;
+            }
+            for (int e = 0; e < s && why.empty(); ++e) {
+                if (k.conveyorPaths[d][e] == k.conveyorPaths[d][s]) {
+                    why = "passes cell " + at + " twice";
+                }
+            }
+            if (why.empty() && owner[x][y] != 0) {
+                why = "passes cell " + at + ", a step of conveyor " + std::to_string(owner[x][y]);
+            }
+        }
+        if (why.empty()) {
+            for (int s = 0; s < length; ++s) {
+                owner[static_cast<int>(k.conveyorPaths[d][s].x)][static_cast<int>(k.conveyorPaths[d][s].y)] = d + 1;
+            }
+            continue;
+        }
+        platform::log("level %d: conveyor %d %s, dropped", k.levelNumber, d + 1, why.c_str());
+        k.conveyorLengths[d] = 0;
+    }
+    for (int x = 0; x < kBoardCols; ++x) {
+        for (int y = 0; y < kBoardRows; ++y) {
+            k.conveyorSteps[x][y] = 0;
+        }
+    }
+    for (int d = 0; d < k.conveyorCount && d < kMaxConveyors; ++d) {
+        for (int s = 0; s < k.conveyorLengths[d]; ++s) {
+            k.conveyorSteps[static_cast<int>(k.conveyorPaths[d][s].x)][static_cast<int>(k.conveyorPaths[d][s].y)] = s + 1;
+        }
+    }
+}
+
 // One map object on cell (x, y): the first form its name fits.
-void applyObject(GameKernel& k, const std::string& name, int x, int y)
+void applyObject(GameKernel& k, ConveyorSteps& steps, const std::string& name, int x, int y)
 {
     if (name == "0") {
         if (k.boxes[x][y]) {
@@ -261,10 +338,7 @@ void applyObject(GameKernel& k, const std::string& name, int x, int y)
         int b = numberAt(name, last + 1);
         if (inRange(k, a, 1, kMaxConveyors, "conveyor", name, x, y) &&
             inRange(k, b, 1, kMaxSteps, "conveyor step", name, x, y)) {
-            k.conveyorSteps[x][y] = b;
-            k.conveyorPaths[a - 1][b - 1] = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
-            k.conveyorLengths[a - 1] = std::max(k.conveyorLengths[a - 1], b);
-            k.conveyorCount = std::max(k.conveyorCount, a);
+            conveyorStep(k, steps, a, b, x, y, name);
         }
     } else if (contains(name, "task_")) {
         int kk = numberAt(name, 5, 2);
@@ -464,6 +538,7 @@ void GameKernel::initData()
 void GameKernel::initMap()
 {
     const engine::TMXObjectGroup* group = tmxMap ? tmxMap->getObjectGroup("obj") : nullptr;
+    ConveyorSteps steps;
     if (group) {
         for (const engine::Value& v : group->getObjects()) {
             const engine::ValueMap& object = v.asValueMap();
@@ -482,7 +557,7 @@ void GameKernel::initMap()
                               levelNumber, name.c_str(), cols, rows, x, y);
                 continue;
             }
-            applyObject(*this, name, x, y);
+            applyObject(*this, steps, name, x, y);
         }
     }
     // A piece the map put where it also made a hole could never move.
@@ -497,7 +572,10 @@ void GameKernel::initMap()
         }
     }
 
+    // The big obstacles take their cells before the first fill, so those
+    // cells get no candy; no conveyor may run through them.
     initBigObs();
+    dropBadConveyors(*this, steps);
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

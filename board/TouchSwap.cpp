@@ -64,23 +64,40 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
         for (int x = 0; x < cols; ++x) {
             for (int y = 0; y < rows; ++y) {
                 bool hit = false;
+                int hx = x;
+                int hy = y;
                 if (BaseBox* box = boxes[x][y]; box && box->getBoxRect().containsPoint(p)) {
                     hit = true;
                     if (!toolTakes(x, y)) {
                         return false;
                     }
                 } else if (Obstacle* obstacle = obstacles[x][y]) {
-                    // a big obstacle's touch finds its cell by the four quarters of its block here
-                    if (obstacle->getBoxRect().containsPoint(p)) {
-                        hit = true;
-                        if (selectedTool == TOOL_COLOR_BALL) {
-                            return false;
+                    if (obstacle->kind == OBSTACLE_BIG) {
+                        // The square around the block's middle, shifted by
+                        // half a cell towards each corner, finds the quarter
+                        // touched; (x, y) is the block's lower-left cell, the
+                        // first of its cells in this scan.
+                        static const int quarters[4][4] = {
+                            {39, 39, 0, 0}, {39, -39, 0, 1}, {-39, 39, 1, 0}, {-39, -39, 1, 1}};
+                        const engine::Rect square = obstacle->getBoxRect();
+                        for (const auto& q : quarters) {
+                            if (square.containsPoint(p + engine::Vec2(static_cast<float>(q[0]), static_cast<float>(q[1])))) {
+                                hit = true;
+                                hx = x + q[2];
+                                hy = y + q[3];
+                                break;
+                            }
                         }
+                    } else {
+                        hit = obstacle->getBoxRect().containsPoint(p);
+                    }
+                    if (hit && selectedTool == TOOL_COLOR_BALL) {
+                        return false;
                     }
                 }
                 if (hit) {
                     takeInput();
-                    useTool(x, y);
+                    useTool(hx, hy);
                     toolOver();
                     return false;
                 }
