@@ -2,6 +2,7 @@
 // hand-over between the sides, cell ownership, and the duel's endings.
 #include "support/BoardHarness.h"
 #include "support/BoardPlay.h"
+#include "support/LevelFiles.h"
 
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -534,4 +535,33 @@ TEST_F(BoardDuelTest, ADuelLevelOpensWithThePlayersTurnAndShowsTheCounts)
     k->aiTurn = true;
     k->setPkBackguand(0, 0);
     EXPECT_EQ(score->getString(), std::to_string(k->playerCells) + " : " + std::to_string(k->opponentCells));
+}
+
+// The duel's record names the cells a side must own; more than the board has
+// can never be reached (a goal below 1 does not start: board_loadfault_test).
+TEST_F(BoardDuelTest, AGoalAboveThePlayableCellsIsLogged)
+{
+    struct Case {
+        int goal;
+        bool logged;
+    } cases[] = {{25, false}, {26, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("goal " + std::to_string(c.goal));
+        TargetUtils& r = *TargetUtils::getLevels()[8];
+        r.mode = MODE_DUEL;
+        r.move = c.goal;
+        r.conditionNumber = 2;
+        r.condition.clear();
+        std::fill(r.show, r.show + 10, 0);
+        std::fill(r.show, r.show + 5, 1);
+        LevelFiles files;
+        files.writeMap(9, 5, 5, {{"pk_2", 0, 0}, {"pk_1", 1, 0}});
+        platform::LogCapture cap;
+        engine::RefPtr<GameKernel> k(files.start(9));
+        ASSERT_TRUE(k);
+        EXPECT_EQ(cap.contains("level 9: its duel goal of 26 cells is above its 25 playable cells, no side can reach it"),
+                  c.logged);
+        EXPECT_EQ(k->opponentCells, 1);
+        EXPECT_EQ(k->playerCells, 1);
+    }
 }
