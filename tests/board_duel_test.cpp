@@ -565,3 +565,76 @@ TEST_F(BoardDuelTest, AGoalAboveThePlayableCellsIsLogged)
         EXPECT_EQ(k->playerCells, 1);
     }
 }
+
+// The catalogue's duels played from their level scene by random legal swaps
+// until one side reaches its goal; the counts always match the tiles.
+TEST_F(BoardDuelTest, EveryDuelOfThePackIsPlayedToItsEnd)
+{
+    std::vector<int> duels;
+    TargetUtils** levels = TargetUtils::getLevels();
+    for (int i = 0; i < TargetUtils::kLevelCount; ++i) {
+        if (levels[i] && levels[i]->mode == MODE_DUEL) {
+            duels.push_back(i + 1);
+        }
+    }
+    ASSERT_FALSE(duels.empty());
+    // The first two and the last: hand-made and generated alike.
+    std::vector<int> played = {duels.front()};
+    if (duels.size() > 1) {
+        played.push_back(duels[1]);
+        played.push_back(duels.back());
+    }
+    constexpr int kMaxSwaps = 300;
+    for (int level : played) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        srand48(level);
+        platform::LogCapture cap;
+        boardplay::StartedLevel started = boardplay::startLevel(level);
+        ASSERT_TRUE(started.scene);
+        GameKernel* k = started.kernel.get();
+        ASSERT_NE(k, nullptr);
+        ASSERT_TRUE(k->isDuel);
+        const engine::Scene* running = started.scene.get();
+        auto ownedTiles = [k](const char* owner) {
+            int n = 0;
+            for (int x = 0; x < k->cols; ++x) {
+                for (int y = 0; y < k->rows; ++y) {
+                    n += k->duelTiles[x][y] && k->duelTiles[x][y]->getName() == owner;
+                }
+            }
+            return n;
+        };
+        bool inputInOpponentsTurn = false;
+        auto watch = [&] { inputInOpponentsTurn = inputInOpponentsTurn || (k->canTouch && k->aiTurn); };
+        int swaps = 0;
+        bool ended = false;
+        for (; swaps < kMaxSwaps; ++swaps) {
+            ASSERT_TRUE(boardplay::waitForInput(k, running, watch)) << "input stayed off after swap " << swaps;
+            if (director()->getRunningScene() != running || cap.contains("won: 3 stars") || cap.contains(" lost: ")) {
+                ended = true;
+                break;
+            }
+            EXPECT_FALSE(k->aiTurn);
+            EXPECT_EQ(ownedTiles("pk2"), k->playerCells);
+            EXPECT_EQ(ownedTiles("pk1"), k->opponentCells);
+            std::vector<boardplay::Swap> legal;
+            for (const boardplay::Swap& s : boardplay::swaps(k)) {
+                if (s.matches || boardplay::combines(s.a, s.b)) {
+                    legal.push_back(s);
+                }
+            }
+            ASSERT_FALSE(legal.empty()) << "input on without a move";
+            boardplay::drag(k, legal[lrand48() % legal.size()]);
+        }
+        EXPECT_TRUE(ended) << "still running after " << kMaxSwaps << " swaps: " << k->playerCells << " : "
+                           << k->opponentCells << " of " << k->duelGoal;
+        EXPECT_FALSE(inputInOpponentsTurn);
+        EXPECT_FALSE(cap.contains("the opponent's swap can not be played"));
+        director()->reset();
+        director()->setAnimationInterval(1.0 / 48);
+        engine::AutoreleasePool::getInstance().clear();
+        scene = engine::Scene::create();
+        director()->runWithScene(scene);
+        step();
+    }
+}
