@@ -271,8 +271,8 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     startTipTimer();
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
-    // The opponent's turn never gives input back: a swap of its that makes
-    // nothing hands the turn to the player instead.
+    // The opponent's turn never gives input back: an opponent's swap that
+    // makes nothing hands the turn to the player instead.
     const bool opponent = isDuel && aiTurn;
     engine::ActionInterval* back = engine::EaseIn::create(swapMove(pb), 2.0f);
     const float length = back->getDuration();
