@@ -321,6 +321,10 @@ public:
     void showAiAction(BaseBox* a, BaseBox* b);
     // Cell (x, y) goes to the side that is moving.
     void setPkBackguand(int x, int y);
+    // Gives cell (x, y) a new ownership tile of the opponent or the player
+    // (the level's map places them too); a tile already there goes and the
+    // counts follow.
+    void placeDuelTile(int x, int y, bool opponent);
     void pkShowWin();
     void setMengbang();
 
@@ -579,6 +583,21 @@ protected:
     void throwPiece(int mx, int my, BaseBox* target, BaseBox* made);
     void throwJam(int mx, int my, BaseBox* target);
     void throwSugar(int mx, int my, BaseBox* target);
+
+    // ---- board/Duel.cpp ----
+    // The opponent's searches at strength `level` in their order; the first
+    // that finds a swap ends them (and shows and plays it when `show`).
+    // Returns the grade of that search, 0 when none found a swap.
+    int opponentSearch(int level, bool show);
+    // The swap the opponent chose, held from its display until it is played.
+    engine::RefPtr<BaseBox> opponentPieces[2];
+    // The opponent's swap can not be played (refused, or its pieces have
+    // gone): said in the log, and the player's turn starts.
+    void opponentSwapFailed(const char* why);
+    // The counts and the goal on the top bar (level/BoardDisplay.cpp).
+    void showDuelCount();
+    engine::Label* duelScoreLabel = nullptr;
+    engine::Label* duelGoalLabel = nullptr;
 
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;

@@ -183,28 +183,11 @@ void numberForm(GameKernel& k, int v, int x, int y, const std::string& name)
 
 void duelTile(GameKernel& k, int n, int x, int y, const std::string& name)
 {
-    if (engine::Sprite* old = k.duelTiles[x][y]) {
+    if (k.duelTiles[x][y]) {
         platform::log("level %d: a second duel tile \"%s\" at (%d, %d) replaces the first", k.levelNumber,
                       name.c_str(), x, y);
-        (old->getName() == "pk1" ? k.opponentCells : k.playerCells) -= 1;
-        old->removeFromParent();
-        k.duelTiles[x][y] = nullptr;
     }
-    const bool opponent = n == 2;
-    engine::Sprite* tile = engine::Sprite::create(opponent ? "box/bgfen.png" : "box/bgdi.png");
-    if (!tile) {
-        platform::log("level %d: duel tile \"%s\" at (%d, %d) has no picture", k.levelNumber, name.c_str(), x, y);
-        return;
-    }
-    (opponent ? k.opponentCells : k.playerCells) += 1;
-    tile->setName(opponent ? "pk1" : "pk2");
-    tile->setPosition(k.getPoint(x, y));
-    if (engine::ParticleSystemQuad* sparkle = engine::ParticleSystemQuad::create("lizi/pk_bgxinxin.plist")) {
-        sparkle->setPosition(39, 39);
-        tile->addChild(sparkle);
-    }
-    k.boardClip->addChild(tile, kDuelTileZ);
-    k.duelTiles[x][y] = tile;
+    k.placeDuelTile(x, y, n == 2);
 }
 
 void bubbleMachine(GameKernel& k, int x, int y)
@@ -576,6 +559,19 @@ void GameKernel::initMap()
     // cells get no candy; no conveyor may run through them.
     initBigObs();
     dropBadConveyors(*this, steps);
+
+    if (isDuel) {
+        int playable = 0;
+        for (int x = 0; x < cols; ++x) {
+            for (int y = 0; y < rows; ++y) {
+                playable += cellTypes[x][y] == CELL_PLAYABLE;
+            }
+        }
+        if (duelGoal > playable) {
+            platform::log("level %d: its duel goal of %d cells is above its %d playable cells, no side can reach it",
+                          levelNumber, duelGoal, playable);
+        }
+    }
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

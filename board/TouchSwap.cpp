@@ -256,6 +256,10 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
             boardRoot->removeChildByName("grade_hand");
         }
     }
+    // The opponent's raised piece is back among the others once its swap is played.
+    if (isDuel && aiTurn) {
+        a->setLocalZOrder(kPieceZ);
+    }
     if (matchSuper(a, b)) {
         spendMove();
         // A negative delay: the combination runs its own passes.
@@ -284,13 +288,23 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     startTipTimer();
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
-    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),
-                                          engine::CallFunc::create([this, ra, turn] {
-                                              AudioUtils::playSound("music/changeFailed.mp3");
-                                              releaseInput(turn);
-                                              ra->setLocalZOrder(kPieceZ);
-                                          })));
+    // The opponent's turn never gives input back: an opponent's swap that
+    // makes nothing hands the turn to the player instead.
+    const bool opponent = isDuel && aiTurn;
+    engine::ActionInterval* back = engine::EaseIn::create(swapMove(pb), 2.0f);
+    const float length = back->getDuration();
+    a->runAction(back);
     b->runAction(engine::EaseIn::create(swapMove(pa), 2.0f));
+    runAction(engine::Sequence::create(engine::DelayTime::create(length),
+                                       engine::CallFunc::create([this, ra, turn, opponent] {
+                                           AudioUtils::playSound("music/changeFailed.mp3");
+                                           ra->setLocalZOrder(kPieceZ);
+                                           if (opponent) {
+                                               opponentSwapFailed("it makes no match");
+                                           } else {
+                                               releaseInput(turn);
+                                           }
+                                       })));
 }
 
 void GameKernel::spendMove()

@@ -4,8 +4,8 @@
 # ("lizi/1.png".."lizi/11.png", one tint per dye value, 11 for every special),
 # the jam piece's picture that the type-9 dye marker shows ("box/box9.png"),
 # the sugar bottle's trail ("lizi/shan_2.plist", emitting until its sprite is
-# removed) and the duel opponent's lightning ("ani/shandian/skeleton.json" and
-# ".atlas", one animation "shandian"), with their picture-manifest entries.
+# removed), with their picture-manifest entries. The opponent's lightning is
+# tools/make_board_duel_assets.sh's.
 # The turn banners' frames "game/pk1_turn.png" and "game/pk2_turn.png" live
 # in the "game" atlas of tools/make_app_assets.sh.
 #
@@ -16,7 +16,7 @@ set -eu
 
 root=${1:-assets}
 manifest="$root/pictures.json"
-mkdir -p "$root/lizi" "$root/ani/shandian"
+mkdir -p "$root/lizi"
 
 cat >"$root/lizi/shan_2.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -57,34 +57,6 @@ cat >"$root/lizi/shan_2.plist" <<'PLIST'
 </plist>
 PLIST
 
-cat >"$root/ani/shandian/skeleton.atlas" <<'ATLAS'
-
-skeleton.png
-size: 128,128
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-body
-  rotate: false
-  xy: 0, 0
-  size: 128, 128
-  orig: 128, 128
-  offset: 0, 0
-  index: -1
-ATLAS
-
-cat >"$root/ani/shandian/skeleton.json" <<'JSON'
-{
-  "skeleton": {"spine": "3.6", "width": 160, "height": 160},
-  "bones": [{"name": "root"}],
-  "slots": [{"name": "body", "bone": "root", "attachment": "body"}],
-  "skins": {"default": {"body": {"body": {"width": 128, "height": 128}}}},
-  "animations": {
-    "shandian": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.6, "angle": 0}]}}}
-  }
-}
-JSON
-
 mine=$(cat <<'JSON'
 {"pictures": {
 "box/box9.png": {"size": [78, 78], "color": "#B03050", "shape": "round", "mark": "9"},
@@ -98,8 +70,7 @@ mine=$(cat <<'JSON'
 "lizi/8.png": {"size": [32, 32], "color": "#F27EC0", "shape": "circle"},
 "lizi/9.png": {"size": [32, 32], "color": "#B03050", "shape": "circle"},
 "lizi/10.png": {"size": [32, 32], "color": "#D8B050", "shape": "diamond"},
-"lizi/11.png": {"size": [32, 32], "color": "#FFFFFF", "shape": "star"},
-"ani/shandian/skeleton.png": {"size": [128, 128], "color": "#F0F0FF", "shape": "diamond"}
+"lizi/11.png": {"size": [32, 32], "color": "#FFFFFF", "shape": "star"}
 }}
 JSON
 )
