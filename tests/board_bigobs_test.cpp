@@ -175,15 +175,7 @@ TEST_F(BigObstacleTest, AtStageEightOnlyItsOwnCellsAreEmptiedAndRefilled)
     right->collectable = false;
     kernel->canTouch = false;
     // A top bar with the target's icon, so the credit flies.
-    engine::Node* bar = engine::Node::create();
-    bar->setContentSize(engine::Size(720, 200));
-    bar->setPosition(360, 1220);
-    kernel->addChild(bar, -1);
-    kernel->topBar = bar;
-    engine::Node* icon = engine::Node::create();
-    icon->setPosition(150, 120);
-    bar->addChild(icon);
-    kernel->targetIcons[0] = icon;
+    addTopBar(kernel);
 
     EXPECT_TRUE(kernel->doBigObj());
     EXPECT_EQ(kernel->targetLeft[0], 1);

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::string> soundsPlayed()
-{
-    std::vector<std::string> out;
-    for (const std::string& e : engine::AudioEngine::getInstance()->journal()) {
-        if (e.rfind("effect ", 0) == 0) {
-            out.push_back(e.substr(7));
-        }
-    }
-    return out;
-}
-
 size_t played(const std::string& sound)
 {
     std::vector<std::string> all = soundsPlayed();
