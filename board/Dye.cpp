@@ -96,11 +96,7 @@ void GameKernel::doRanSe()
 void GameKernel::continueDye()
 {
     // What the dye made matches: a cascade of its own, ended by the settle step.
-    if (matchAll(false)) {
-        matchAll(true);
-        markObstacle();
-        AudioUtils::playClearSound(comboCount + 1);
-        doClear(true);
+    if (clearFoundMatches()) {
         return;
     }
     settleTail();

@@ -507,6 +507,9 @@ protected:
     void endChain(bool last, float wait);
     // Every mark and hit mark back to idle, then the refill.
     void finishCascade();
+    // A board that holds a match (after a reshuffle or the dye) clears it as
+    // a cascade: marks, blocker hits, the clear sound, a clear pass; true then.
+    bool clearFoundMatches();
 
     // ---- board/Reshuffle.cpp ----
     // The end of a reshuffle: clear its matches, reshuffle again, end the
