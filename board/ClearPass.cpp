@@ -48,6 +48,18 @@ engine::ParticleSystemQuad* burst(engine::Node* parent, const char* file, const 
 // ---------------------------------------------------------------------------
 // The pass
 
+bool GameKernel::clearFoundMatches()
+{
+    if (!matchAll(false)) {
+        return false;
+    }
+    matchAll(true);
+    markObstacle();
+    AudioUtils::playClearSound(comboCount + 1);
+    doClear(true);
+    return true;
+}
+
 void GameKernel::doClear(bool last)
 {
     ++liveChains;

@@ -2,7 +2,7 @@
 //
 // A decided level logs its outcome and goes back to the map behind the
 // transition cover:
-//   "level %d won: %d stars, score %d"   (finishWon)
+//   "level %d won: %d stars, score %d"   (finishWon; a won duel has 3 stars)
 //   "level %d lost: score %d"            (finishLost, which also sets LevelScene::gameLose)
 // Nothing is saved here: the level's records belong to the win and lose pop-ups.
 #include "board/GameKernel.h"
@@ -54,8 +54,7 @@ bool GameKernel::checkGame()
     if (checkWin()) {
         takeInput();
         if (levelMode == MODE_DUEL) {
-            // the duel's own win display shows here
-            finishWon();
+            pkShowWin();
         } else if (movesLeft >= 0) {
             // the bonus phase spends the moves left here
             coverBoard();
@@ -70,11 +69,13 @@ bool GameKernel::checkGame()
         }
         return true;
     }
+    // A duel is decided by cells alone; its moves count nothing.
     bool lost = levelMode == MODE_COLLECT ? movesLeft < 1 : opponentCells >= duelGoal;
     if (lost) {
         platform::log("----- you are Lose ! -------");
         takeInput();
-        // the out-of-moves offers show here
+        // a target level's out-of-moves offers show here; a lost duel goes
+        // straight to the lose ending, since no move can undo it
         loseSoon();
         return true;
     }

@@ -333,6 +333,10 @@ public:
     void showAiAction(BaseBox* a, BaseBox* b);
     // Cell (x, y) goes to the side that is moving.
     void setPkBackguand(int x, int y);
+    // Gives cell (x, y) a new ownership tile of the opponent or the player
+    // (the level's map places them too); a tile already there goes and the
+    // counts follow.
+    void placeDuelTile(int x, int y, bool opponent);
     void pkShowWin();
     void setMengbang();
 
@@ -515,6 +519,9 @@ protected:
     void endChain(bool last, float wait);
     // Every mark and hit mark back to idle, then the refill.
     void finishCascade();
+    // A board that holds a match (after a reshuffle or the dye) clears it as
+    // a cascade: marks, blocker hits, the clear sound, a clear pass; true then.
+    bool clearFoundMatches();
 
     // ---- board/Reshuffle.cpp ----
     // The end of a reshuffle: clear its matches, reshuffle again, end the
@@ -584,9 +591,32 @@ protected:
     // The video boost's second step, the skeleton having stood at `from`.
     void videoBoostArrives(const engine::Vec2& from);
 
+    // ---- board/Machines.cpp ----
+    // One throw of the machine in cell (mx, my) onto `target`: `made` (a
+    // popcorn item or a candy) flies in and takes its place, a jam ball lays
+    // a jam floor under it, a sugar sprite coats it.
+    void throwPiece(int mx, int my, BaseBox* target, BaseBox* made);
+    void throwJam(int mx, int my, BaseBox* target);
+    void throwSugar(int mx, int my, BaseBox* target);
+
+    // ---- board/Duel.cpp ----
+    // The opponent's searches at strength `level` in their order; the first
+    // that finds a swap ends them (and shows and plays it when `show`).
+    // Returns the grade of that search, 0 when none found a swap.
+    int opponentSearch(int level, bool show);
+    // The swap the opponent chose, held from its display until it is played.
+    engine::RefPtr<BaseBox> opponentPieces[2];
+    // The opponent's swap can not be played (refused, or its pieces have
+    // gone): said in the log, and the player's turn starts.
+    void opponentSwapFailed(const char* why);
+    // The counts and the goal on the top bar (level/BoardDisplay.cpp).
+    void showDuelCount();
+    engine::Label* duelScoreLabel = nullptr;
+    engine::Label* duelGoalLabel = nullptr;
+
     // ---- board/Invariants.cpp, board/TouchSwap.cpp ----
-    // A swap's pieces are on their way (from swapCenter to swapEnd, and back
-    // again for a swap that makes no match): the board is not at rest.
+    // A swap's pieces are on their way (from swapCenter to swapEnd; a swap
+    // back ends with an action on the board): the board is not at rest.
     bool swapUnderWay = false;
     // Effects the board layer times itself (the target trails, a pooled
     // particle's return): they run beside the turn, so they do not keep the

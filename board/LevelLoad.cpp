@@ -34,6 +34,9 @@ namespace {
 
 // After this many draws for one cell the first fill keeps what it has.
 constexpr int kMaxFillDraws = 300;
+// Dye values name a colour (1..8), a piece type (9, 10) or a special kind
+// (11..14 for kinds 1..4); nothing else can be dyed.
+constexpr int kMaxDyeValue = 14;
 
 // The number written at `pos` of a name (leading-digits rule); 0 when the
 // name is shorter or holds no number there.
@@ -180,28 +183,11 @@ void numberForm(GameKernel& k, int v, int x, int y, const std::string& name)
 
 void duelTile(GameKernel& k, int n, int x, int y, const std::string& name)
 {
-    if (engine::Sprite* old = k.duelTiles[x][y]) {
+    if (k.duelTiles[x][y]) {
         platform::log("level %d: a second duel tile \"%s\" at (%d, %d) replaces the first", k.levelNumber,
                       name.c_str(), x, y);
-        (old->getName() == "pk1" ? k.opponentCells : k.playerCells) -= 1;
-        old->removeFromParent();
-        k.duelTiles[x][y] = nullptr;
     }
-    const bool opponent = n == 2;
-    engine::Sprite* tile = engine::Sprite::create(opponent ? "box/bgfen.png" : "box/bgdi.png");
-    if (!tile) {
-        platform::log("level %d: duel tile \"%s\" at (%d, %d) has no picture", k.levelNumber, name.c_str(), x, y);
-        return;
-    }
-    (opponent ? k.opponentCells : k.playerCells) += 1;
-    tile->setName(opponent ? "pk1" : "pk2");
-    tile->setPosition(k.getPoint(x, y));
-    if (engine::ParticleSystemQuad* sparkle = engine::ParticleSystemQuad::create("lizi/pk_bgxinxin.plist")) {
-        sparkle->setPosition(39, 39);
-        tile->addChild(sparkle);
-    }
-    k.boardClip->addChild(tile, kDuelTileZ);
-    k.duelTiles[x][y] = tile;
+    k.placeDuelTile(x, y, n == 2);
 }
 
 void bubbleMachine(GameKernel& k, int x, int y)
@@ -227,8 +213,85 @@ void bubbleMachine(GameKernel& k, int x, int y)
     k.boardClip->addChild(base, kBubbleMachineZ);
 }
 
+// Which steps of each conveyor the map listed.
+struct ConveyorSteps {
+    bool listed[kMaxConveyors][kMaxSteps] = {};
+};
+
+// A conveyor step object: the step's cell, once per path and step.
+void conveyorStep(GameKernel& k, ConveyorSteps& steps, int a, int b, int x, int y, const std::string& name)
+{
+    const engine::Vec2 cell(static_cast<float>(x), static_cast<float>(y));
+    if (steps.listed[a - 1][b - 1] && k.conveyorPaths[a - 1][b - 1] != cell) {
+        platform::log("level %d: a second step %d of conveyor %d \"%s\" at (%d, %d) replaces the first", k.levelNumber, b,
+                      a, name.c_str(), x, y);
+    }
+    steps.listed[a - 1][b - 1] = true;
+    k.conveyorSteps[x][y] = b;
+    k.conveyorPaths[a - 1][b - 1] = cell;
+    k.conveyorLengths[a - 1] = std::max(k.conveyorLengths[a - 1], b);
+    k.conveyorCount = std::max(k.conveyorCount, a);
+}
+
+// Drops, with a log line, every conveyor that could not carry its load
+// round: one with a step the map does not list, one through a cell that an
+// earlier conveyor (or an earlier step of its own) already passes, and one
+// through a big obstacle, which covers four cells and can not ride. The
+// cells keep the steps of the conveyors that stay.
+void dropBadConveyors(GameKernel& k, const ConveyorSteps& steps)
+{
+    int owner[kBoardCols][kBoardRows]; // 1 + the conveyor through the cell, 0 none
+    for (auto& column : owner) {
+        for (int& o : column) {
+            o = 0;
+        }
+    }
+    for (int d = 0; d < k.conveyorCount && d < kMaxConveyors; ++d) {
+        const int length = k.conveyorLengths[d];
+        std::string why;
+        for (int s = 0; s < length && why.empty(); ++s) {
+            if (!steps.listed[d][s]) {
+                why = "has no step " + std::to_string(s + 1);
+                continue;
+            }
+            const int x = static_cast<int>(k.conveyorPaths[d][s].x);
+            const int y = static_cast<int>(k.conveyorPaths[d][s].y);
+            const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (k.bigObstacleIds[x][y] != 0) {
+                why = "runs through the big obstacle cell " + at;
+            }
+            for (int e = 0; e < s && why.empty(); ++e) {
+                if (k.conveyorPaths[d][e] == k.conveyorPaths[d][s]) {
+                    why = "passes cell " + at + " twice";
+                }
+            }
+            if (why.empty() && owner[x][y] != 0) {
+                why = "passes cell " + at + ", a step of conveyor " + std::to_string(owner[x][y]);
+            }
+        }
+        if (why.empty()) {
+            for (int s = 0; s < length; ++s) {
+                owner[static_cast<int>(k.conveyorPaths[d][s].x)][static_cast<int>(k.conveyorPaths[d][s].y)] = d + 1;
+            }
+            continue;
+        }
+        platform::log("level %d: conveyor %d %s, dropped", k.levelNumber, d + 1, why.c_str());
+        k.conveyorLengths[d] = 0;
+    }
+    for (int x = 0; x < kBoardCols; ++x) {
+        for (int y = 0; y < kBoardRows; ++y) {
+            k.conveyorSteps[x][y] = 0;
+        }
+    }
+    for (int d = 0; d < k.conveyorCount && d < kMaxConveyors; ++d) {
+        for (int s = 0; s < k.conveyorLengths[d]; ++s) {
+            k.conveyorSteps[static_cast<int>(k.conveyorPaths[d][s].x)][static_cast<int>(k.conveyorPaths[d][s].y)] = s + 1;
+        }
+    }
+}
+
 // One map object on cell (x, y): the first form its name fits.
-void applyObject(GameKernel& k, const std::string& name, int x, int y)
+void applyObject(GameKernel& k, ConveyorSteps& steps, const std::string& name, int x, int y)
 {
     if (name == "0") {
         if (k.boxes[x][y]) {
@@ -258,10 +321,7 @@ void applyObject(GameKernel& k, const std::string& name, int x, int y)
         int b = numberAt(name, last + 1);
         if (inRange(k, a, 1, kMaxConveyors, "conveyor", name, x, y) &&
             inRange(k, b, 1, kMaxSteps, "conveyor step", name, x, y)) {
-            k.conveyorSteps[x][y] = b;
-            k.conveyorPaths[a - 1][b - 1] = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
-            k.conveyorLengths[a - 1] = std::max(k.conveyorLengths[a - 1], b);
-            k.conveyorCount = std::max(k.conveyorCount, a);
+            conveyorStep(k, steps, a, b, x, y, name);
         }
     } else if (contains(name, "task_")) {
         int kk = numberAt(name, 5, 2);
@@ -300,7 +360,10 @@ void applyObject(GameKernel& k, const std::string& name, int x, int y)
         int kind = nn >= -9 && nn <= 9 ? 1 : nn / 10;
         putNode(k, k.bubbles[x][y], PaoPao::create(kind, nn % 10), x, y, kBubbleZ, "bubble", name);
     } else if (contains(name, "ranse_")) {
-        k.dyeValues[x][y] = numberAt(name, 6);
+        int v = numberAt(name, 6);
+        if (inRange(k, v, 1, kMaxDyeValue, "dye value", name, x, y)) {
+            k.dyeValues[x][y] = v;
+        }
     } else if (contains(name, "sugar_box")) {
         putPiece(k, SugarBox::create(KIND_SUGAR_BOX, x, y), x, y, name);
     } else if (contains(name, "popcorn_")) {
@@ -458,6 +521,7 @@ void GameKernel::initData()
 void GameKernel::initMap()
 {
     const engine::TMXObjectGroup* group = tmxMap ? tmxMap->getObjectGroup("obj") : nullptr;
+    ConveyorSteps steps;
     if (group) {
         for (const engine::Value& v : group->getObjects()) {
             const engine::ValueMap& object = v.asValueMap();
@@ -476,7 +540,7 @@ void GameKernel::initMap()
                               levelNumber, name.c_str(), cols, rows, x, y);
                 continue;
             }
-            applyObject(*this, name, x, y);
+            applyObject(*this, steps, name, x, y);
         }
     }
     // A piece the map put where it also made a hole could never move.
@@ -491,7 +555,23 @@ void GameKernel::initMap()
         }
     }
 
+    // The big obstacles take their cells before the first fill, so those
+    // cells get no candy; no conveyor may run through them.
     initBigObs();
+    dropBadConveyors(*this, steps);
+
+    if (isDuel) {
+        int playable = 0;
+        for (int x = 0; x < cols; ++x) {
+            for (int y = 0; y < rows; ++y) {
+                playable += cellTypes[x][y] == CELL_PLAYABLE;
+            }
+        }
+        if (duelGoal > playable) {
+            platform::log("level %d: its duel goal of %d cells is above its %d playable cells, no side can reach it",
+                          levelNumber, duelGoal, playable);
+        }
+    }
 
     // First fill, from the bottom row up and from the left: each new piece is
     // checked against what lies below and to its left and what the map placed.

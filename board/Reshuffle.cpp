@@ -132,11 +132,7 @@ void GameKernel::resumeAfterReshuffle(const InputHold& turn)
         return;
     }
     // What the new colours lined up clears like a cascade; the settle step follows.
-    if (matchAll(false)) {
-        matchAll(true);
-        markObstacle();
-        AudioUtils::playClearSound(comboCount + 1);
-        doClear(true);
+    if (clearFoundMatches()) {
         return;
     }
     if (hasConveyor && conveyorPending) {

@@ -288,9 +288,11 @@ void GameKernel::flyTarget(int slot, int x, int y, int code, engine::Node* node)
         place(node, kFlyerZ);
         common(node, nullptr);
     } else if (target == TARGET_BIG_OBSTACLE) {
-        // a big obstacle's flyer leaves from the cell that was hit
+        // The flyer leaves from the middle of the obstacle's block.
+        const int id = bigObstacleIds[x][y];
         if (engine::Sprite* s = picture("box/bigobs_0.png")) {
-            place(s, kFlyerZ);
+            s->setPosition(getActualPoint(id > 0 ? getBigObsPoint(id) : c));
+            addChild(s, kFlyerZ);
             s->runAction(engine::Sequence::create(
                 engine::ScaleTo::create(0.2f, 1.7f), engine::RotateBy::create(0.2f, -25), engine::RotateBy::create(0.2f, 35),
                 engine::RotateBy::create(0.1f, -10),

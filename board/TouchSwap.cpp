@@ -64,23 +64,40 @@ bool GameKernel::onTouchesBegan(engine::Touch* touch, engine::Event*)
         for (int x = 0; x < cols; ++x) {
             for (int y = 0; y < rows; ++y) {
                 bool hit = false;
+                int hx = x;
+                int hy = y;
                 if (BaseBox* box = boxes[x][y]; box && box->getBoxRect().containsPoint(p)) {
                     hit = true;
                     if (!toolTakes(x, y)) {
                         return false;
                     }
                 } else if (Obstacle* obstacle = obstacles[x][y]) {
-                    // a big obstacle's touch finds its cell by the four quarters of its block here
-                    if (obstacle->getBoxRect().containsPoint(p)) {
-                        hit = true;
-                        if (selectedTool == TOOL_COLOR_BALL) {
-                            return false;
+                    if (obstacle->kind == OBSTACLE_BIG) {
+                        // The square around the block's middle, shifted by
+                        // half a cell towards each corner, finds the quarter
+                        // touched; (x, y) is the block's lower-left cell, the
+                        // first of its cells in this scan.
+                        static const int quarters[4][4] = {
+                            {39, 39, 0, 0}, {39, -39, 0, 1}, {-39, 39, 1, 0}, {-39, -39, 1, 1}};
+                        const engine::Rect square = obstacle->getBoxRect();
+                        for (const auto& q : quarters) {
+                            if (square.containsPoint(p + engine::Vec2(static_cast<float>(q[0]), static_cast<float>(q[1])))) {
+                                hit = true;
+                                hx = x + q[2];
+                                hy = y + q[3];
+                                break;
+                            }
                         }
+                    } else {
+                        hit = obstacle->getBoxRect().containsPoint(p);
+                    }
+                    if (hit && selectedTool == TOOL_COLOR_BALL) {
+                        return false;
                     }
                 }
                 if (hit) {
                     takeInput();
-                    useTool(x, y);
+                    useTool(hx, hy);
                     toolOver();
                     return false;
                 }
@@ -244,6 +261,10 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
             boardRoot->removeChildByName("grade_hand");
         }
     }
+    // The opponent's raised piece is back among the others once its swap is played.
+    if (isDuel && aiTurn) {
+        a->setLocalZOrder(kPieceZ);
+    }
     if (matchSuper(a, b)) {
         spendMove();
         // A negative delay: the combination runs its own passes.
@@ -270,17 +291,25 @@ void GameKernel::swapEnd(BaseBox* a, BaseBox* b)
     engine::Vec2 pb = getPoint(b->x, b->y);
     changeBoxWithBox(a, b);
     startTipTimer();
-    swapUnderWay = true;
     engine::RefPtr<BaseBox> ra(a);
     const InputHold turn = turnHold();
-    a->runAction(engine::Sequence::create(engine::EaseIn::create(swapMove(pb), 2.0f),
-                                          engine::CallFunc::create([this, ra, turn] {
-                                              AudioUtils::playSound("music/changeFailed.mp3");
-                                              swapUnderWay = false;
-                                              releaseInput(turn);
-                                              ra->setLocalZOrder(kPieceZ);
-                                          })));
+    // The opponent's turn never gives input back: an opponent's swap that
+    // makes nothing hands the turn to the player instead.
+    const bool opponent = isDuel && aiTurn;
+    engine::ActionInterval* back = engine::EaseIn::create(swapMove(pb), 2.0f);
+    const float length = back->getDuration();
+    a->runAction(back);
     b->runAction(engine::EaseIn::create(swapMove(pa), 2.0f));
+    runAction(engine::Sequence::create(engine::DelayTime::create(length),
+                                       engine::CallFunc::create([this, ra, turn, opponent] {
+                                           AudioUtils::playSound("music/changeFailed.mp3");
+                                           ra->setLocalZOrder(kPieceZ);
+                                           if (opponent) {
+                                               opponentSwapFailed("it makes no match");
+                                           } else {
+                                               releaseInput(turn);
+                                           }
+                                       })));
 }
 
 void GameKernel::spendMove()

@@ -45,6 +45,13 @@ engine::Sprite* pictureOrEmpty(engine::Sprite* sprite, const char* what)
     return engine::Sprite::create();
 }
 
+// The opening step 3 s after the display is built.
+void scheduleOpening(GameKernel& k)
+{
+    k.runAction(engine::Sequence::create(engine::DelayTime::create(3.0f),
+                                         engine::CallFunc::create([&k, opening = k.turnHold()] { k.startPlay(opening); })));
+}
+
 } // namespace
 
 std::string targetIconFile(int code)
@@ -135,7 +142,20 @@ void GameKernel::initUi()
     bar->addChild(scoreLabel, 1);
 
     if (levelMode != MODE_COLLECT) {
-        return; // a duel shows only the score
+        // A duel shows the owned cells where a target level has its moves,
+        // and opens like one.
+        duelScoreLabel = engine::Label::createWithTTF("", kFont, 56);
+        duelScoreLabel->setName("duel_score");
+        duelScoreLabel->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(2, -2), 0);
+        duelScoreLabel->setPosition(top.width * 0.5f, top.height * 0.52f);
+        bar->addChild(duelScoreLabel, 0);
+        duelGoalLabel = engine::Label::createWithTTF(format("%d", duelGoal), kFont, 28);
+        duelGoalLabel->setName("duel_goal");
+        duelGoalLabel->setPosition(top.width * 0.5f, top.height * 0.3f);
+        bar->addChild(duelGoalLabel, 0);
+        showDuelCount();
+        scheduleOpening(*this);
+        return;
     }
     movesLabel = engine::Label::createWithTTF(format("%d", movesLeft), kFont, 72);
     movesLabel->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(2, -2), 0);
@@ -209,8 +229,19 @@ void GameKernel::initTarget()
         icon->addChild(label);
         targetLabels[i] = label;
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(3.0f),
-                                       engine::CallFunc::create([this, opening = turnHold()] { startPlay(opening); })));
+    scheduleOpening(*this);
+}
+
+void GameKernel::showDuelCount()
+{
+    if (duelScoreLabel) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d : %d", playerCells, opponentCells);
+        duelScoreLabel->setString(text);
+    }
+    if (duelGoalLabel) {
+        duelGoalLabel->setString(format("%d", duelGoal));
+    }
 }
 
 void GameKernel::startPlay(const InputHold& opening)

@@ -25,17 +25,6 @@ std::string describeNode(const engine::Node* n, const char* where)
     return s + "@" + std::to_string(n->getLocalZOrder());
 }
 
-std::vector<std::string> soundsPlayed()
-{
-    std::vector<std::string> out;
-    for (const std::string& e : engine::AudioEngine::getInstance()->journal()) {
-        if (e.rfind("effect ", 0) == 0) {
-            out.push_back(e.substr(7));
-        }
-    }
-    return out;
-}
-
 using Call = std::function<void(TestKernel*)>;
 
 struct EffectCase {

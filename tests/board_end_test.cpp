@@ -80,7 +80,10 @@ TEST_F(BoardEndTest, WinComesBeforeLoseAndDuelsCountCells)
         bool ended = k->checkGame();
         EXPECT_EQ(ended, c.outcome != GOES_ON);
         EXPECT_EQ(k->canTouch, c.outcome == GOES_ON) << "input goes off with the end";
-        EXPECT_EQ(cap.contains("level 1 won"), c.outcome == WON);
+        // A won duel ends after its win show (board_duel_test); the show starts here.
+        const bool duelWin = c.mode == MODE_DUEL && c.outcome == WON;
+        EXPECT_EQ(cap.contains("level 1 won"), c.outcome == WON && !duelWin);
+        EXPECT_EQ(k->getChildByName("pk_flash") != nullptr, duelWin);
         EXPECT_EQ(cap.contains("----- you are Lose ! -------"), c.outcome == LOST);
         EXPECT_EQ(k->checkWin(), c.outcome == WON);
         if (c.outcome != WON) {

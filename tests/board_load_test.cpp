@@ -141,7 +141,13 @@ const std::vector<FormCase>& formCases()
          }},
         {"tp_up_4", [](const GameKernel& k, int x, int y) { EXPECT_EQ(k.portalExits[x][y], 4); }},
         {"tp_down_4", [](const GameKernel& k, int x, int y) { EXPECT_EQ(k.portalEntries[4], engine::Vec2(x, y)); }},
-        {"bigobj_13", [](const GameKernel& k, int x, int y) { EXPECT_EQ(k.bigObstacleIds[x][y], 13); }},
+        // One cell alone is no 2 x 2 block: the id is read and left out (the
+        // block's own test reads a whole one), and the cell gets its candy.
+        {"bigobj_13", [](const GameKernel& k, int x, int y) {
+             EXPECT_EQ(k.bigObstacleIds[x][y], 0);
+             EXPECT_EQ(k.obstacles[x][y], nullptr);
+             EXPECT_NE(k.boxes[x][y], nullptr);
+         }},
         {"luobo_21", [](const GameKernel& k, int x, int y) { obstacle(k, x, y, 2, 1, OBSTACLE_KALA); }},
         {"sugar_bg", [](const GameKernel& k, int x, int y) { EXPECT_TRUE(k.sugarBackground[x][y]); }},
         {"paopao_5", [](const GameKernel& k, int x, int y) {
@@ -202,6 +208,10 @@ TEST_F(LoadTest, EveryObjectFormLandsOnItsGridAndNode)
     }
     objects.push_back({"0", 8, 10});
     objects.push_back({"95", 8, 10});
+    // The steps before "move_2_5", so that its path is whole.
+    for (int b = 1; b <= 4; ++b) {
+        objects.push_back({"move_2_" + std::to_string(b), b - 1, 10});
+    }
     GameKernel* k = start(9, 11, objects);
     ASSERT_NE(k, nullptr);
     for (size_t i = 0; i < cases.size(); ++i) {

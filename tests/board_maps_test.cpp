@@ -1,8 +1,9 @@
 // The level pack as shipped: every map of levels 1..600 reads cleanly, lies on
 // its board, gives each cell's slot at most one object, pairs its portals and
 // keeps its spawn specs in range; every catalogue record has moves and targets
-// that its map can pay; the hand-made levels together show every object form
-// and every target family.
+// that its map can pay; belts, big obstacles, dye cells and duel goals are
+// sound; the hand-made levels together show every object form, every target
+// family, every board feature and after-cascade action, and one duel.
 #include "app/TargetUtils.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/readers/TMXMap.h"
@@ -20,7 +21,8 @@
 namespace {
 
 constexpr int kLevels = 600;
-constexpr int kHandMade = 20;
+constexpr int kHandMade = 24;
+constexpr int kHandMadeDuel = 24;
 constexpr int kCell = 78;
 constexpr int kForms = 26;
 
@@ -87,6 +89,7 @@ struct MapObject {
 
 struct Level {
     int cols = 0, rows = 0;
+    int playable = 0; // cells that are no hole, wall or opening
     std::vector<MapObject> objects;
     int count(int form, int code = -1) const; // objects of a form (whose number, when given, fits code)
 };
@@ -151,6 +154,7 @@ bool loadLevel(int n, Level& out)
         }
         out.objects.push_back(std::move(obj));
     }
+    out.playable = out.cols * out.rows - static_cast<int>(solid.size());
     // The background draws the board's cells and nothing else.
     for (int ty = 0; ty < h; ++ty) {
         for (int tx = 0; tx < w; ++tx) {
@@ -246,9 +250,9 @@ TEST_F(BoardMapsTest, EveryMapLoadsCleanlyWithOneObjectPerSlot)
             }
         }
         for (const auto& [cell, here] : slots) {
-            // Holes, walls and openings carry nothing else; an obstacle stands alone on its cell.
+            // Holes, walls and openings carry nothing but a belt step; an obstacle stands alone on its cell.
             if (here.count("cell")) {
-                EXPECT_EQ(here.size(), 1u) << "at " << cell.first << ", " << cell.second;
+                EXPECT_EQ(here.size() - here.count("conveyor"), 1u) << "at " << cell.first << ", " << cell.second;
             }
             if (here.count("obstacle")) {
                 EXPECT_FALSE(here.count("piece") || here.count("cage") || here.count("bubble"))
@@ -275,9 +279,13 @@ TEST_F(BoardMapsTest, EveryRecordHasMovesAndTargetsItsMapCanPay)
         const Level& map = levels[n - 1];
         EXPECT_GT(r.move, 0);
         if (r.mode == 2) {
-            EXPECT_GT(n, kHandMade) << "a duel among the hand-made levels";
+            EXPECT_TRUE(n > kHandMade || n == kHandMadeDuel) << "a duel among the hand-made levels";
+            EXPECT_EQ(n % 25, 24) << "duels are the levels before every 25th";
             EXPECT_TRUE(r.condition.empty());
             EXPECT_GE(map.count(8), 2) << "a duel starts with owned cells";
+            EXPECT_GE(r.move, 1) << "a duel's goal";
+            EXPECT_LE(r.move, map.playable) << "a duel's goal above its playable cells";
+            EXPECT_TRUE(r.conditionNumber >= 1 && r.conditionNumber <= 3) << "the opponent's strength";
             continue;
         }
         ASSERT_EQ(r.mode, 1);
@@ -303,12 +311,14 @@ TEST_F(BoardMapsTest, EveryRecordHasMovesAndTargetsItsMapCanPay)
                     int v = std::atoi(o.name.c_str());
                     holds += formOf(o.name) == 2 && v >= 101 && v <= 109;
                     spawned += formOf(o.name) == 23 && numberFrom(o.name, 5) > 100;
+                    spawned += formOf(o.name) == 16 && numberFrom(o.name, 6) == 10; // the haystack dye
                 }
                 holds = spawned ? t.count : holds;
             } else if (code >= 30 && code <= 39) {
                 bool jam = code == 31 && r.show[8] > 0;
                 for (const MapObject& o : map.objects) {
                     jam = jam || (code == 31 && o.name == "9");
+                    jam = jam || (code == 31 && formOf(o.name) == 20 && numberFrom(o.name, 7) % 10 == 9); // jam bottle
                 }
                 holds = jam ? t.count : map.count(3, code);
             } else if (code >= 40 && code <= 49) {
@@ -358,6 +368,182 @@ TEST_F(BoardMapsTest, HandMadeLevelsShowEveryFormAndFamily)
     }
     EXPECT_EQ(forms, all);
     EXPECT_EQ(families, (std::set<int>{10, 20, 30, 40, 50, 61, 62, 70, 81, 82, 83, 84, 90}));
+}
+
+// Belt steps by path (path -> step -> cell), big-obstacle cells by number.
+using Cell = std::pair<int, int>;
+std::map<int, std::map<int, Cell>> beltsOf(const Level& level)
+{
+    std::map<int, std::map<int, Cell>> belts;
+    for (const MapObject& o : level.objects) {
+        if (formOf(o.name) == 6) {
+            size_t last = o.name.rfind('_');
+            int path = std::atoi(o.name.substr(5, last - 5).c_str());
+            int step = numberFrom(o.name, last + 1);
+            EXPECT_TRUE(belts[path].emplace(step, Cell{o.x, o.y}).second) << o.name << " twice";
+        }
+    }
+    return belts;
+}
+
+std::map<int, std::set<Cell>> bigObstaclesOf(const Level& level)
+{
+    std::map<int, std::set<Cell>> blocks;
+    for (const MapObject& o : level.objects) {
+        if (formOf(o.name) == 12) {
+            blocks[std::atoi(o.name.substr(7, 2).c_str())].insert({o.x, o.y});
+        }
+    }
+    return blocks;
+}
+
+// What the loader would drop or log: a belt with a missing step, a cell on two
+// belts, a belt through a big obstacle, a big obstacle that is not one 2 x 2
+// block, a dye value outside 1-14.
+TEST_F(BoardMapsTest, BeltsBigObstaclesAndDyeCellsAreSound)
+{
+    std::vector<Level> levels = loadAll();
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("map " + std::to_string(n));
+        const Level& level = levels[n - 1];
+        std::set<Cell> bigCells;
+        for (const auto& [id, cells] : bigObstaclesOf(level)) {
+            ASSERT_EQ(cells.size(), 4u) << "big obstacle " << id;
+            Cell low = *cells.begin();
+            EXPECT_EQ(cells, (std::set<Cell>{low, {low.first, low.second + 1}, {low.first + 1, low.second},
+                                             {low.first + 1, low.second + 1}}))
+                << "big obstacle " << id << " is not one 2 x 2 block";
+            bigCells.insert(cells.begin(), cells.end());
+        }
+        std::map<Cell, int> onBelt;
+        for (const auto& [path, steps] : beltsOf(level)) {
+            EXPECT_EQ(steps.rbegin()->first, static_cast<int>(steps.size())) << "belt " << path << " misses a step";
+            for (const auto& [step, cell] : steps) {
+                EXPECT_TRUE(onBelt.emplace(cell, path).second) << "belt " << path << " step " << step << " on a second belt";
+                EXPECT_FALSE(bigCells.count(cell)) << "belt " << path << " through a big obstacle";
+            }
+        }
+        for (const MapObject& o : level.objects) {
+            if (formOf(o.name) == 16) {
+                int v = numberFrom(o.name, 6);
+                EXPECT_TRUE(v >= 1 && v <= 14) << o.name;
+            }
+        }
+    }
+}
+
+// Forms that show a feature or an action wherever they stand.
+const std::map<int, std::string> kShownByForm = {
+    {14, "sugar background"}, {18, "popcorn machine"}, {19, "sugar bottle"}, {22, "bubble machine"}};
+
+TEST_F(BoardMapsTest, HandMadeLevelsShowEveryFeatureAndAction)
+{
+    TargetUtils** records = TargetUtils::getLevels();
+    std::set<std::string> shown;
+    std::vector<int> duels;
+    for (int n = 1; n <= kHandMade; ++n) {
+        Level level;
+        ASSERT_TRUE(loadLevel(n, level));
+        std::set<Cell> holes, linked, floors, portalsIn, portalsOut;
+        std::set<int> dyes, bottles, bigTens;
+        int bigCount = 0;
+        for (const MapObject& o : level.objects) {
+            int form = formOf(o.name);
+            Cell c{o.x, o.y};
+            if (form == 2 && std::atoi(o.name.c_str()) < 0) {
+                holes.insert(c);
+            }
+            if (form == 3) {
+                floors.insert(c);
+            }
+            if (form == 4 && numberFrom(o.name, 9) / 10 == 6) {
+                linked.insert(c);
+            }
+            if (form == 10) {
+                portalsIn.insert(c);
+            }
+            if (form == 11) {
+                portalsOut.insert(c);
+            }
+            if (kShownByForm.count(form)) {
+                shown.insert(kShownByForm.at(form));
+            }
+            if (form == 16) {
+                dyes.insert(numberFrom(o.name, 6));
+            }
+            if (form == 20) {
+                bottles.insert(numberFrom(o.name, 7) % 10);
+            }
+            if (form == 24 && numberFrom(o.name, 4) >= 1) {
+                shown.insert("egg");
+            }
+            if (form == 4 && numberFrom(o.name, 9) / 10 >= 5 && records[n - 1]->grow) {
+                shown.insert("spreading");
+            }
+        }
+        bool tasksCovered = level.count(7) > 0;
+        for (const MapObject& o : level.objects) {
+            tasksCovered = tasksCovered && (formOf(o.name) != 7 || floors.count({o.x, o.y}));
+        }
+        if (tasksCovered) {
+            shown.insert("task under floor");
+        }
+        if (!portalsIn.empty() && !portalsOut.empty()) {
+            shown.insert("portal");
+        }
+        for (const auto& [path, steps] : beltsOf(level)) {
+            shown.insert("belt");
+            Cell first = steps.begin()->second, last = steps.rbegin()->second;
+            if (std::abs(first.first - last.first) > 1 || std::abs(first.second - last.second) > 1) {
+                shown.insert("belt jump");
+            }
+            for (const auto& [step, cell] : steps) {
+                if (holes.count(cell)) {
+                    shown.insert("belt gap");
+                }
+                for (const MapObject& o : level.objects) {
+                    if (formOf(o.name) == 22 && Cell{o.x, o.y} == cell) {
+                        shown.insert("belt bubble machine");
+                    }
+                }
+            }
+        }
+        for (const Cell& c : linked) {
+            if (linked.count({c.first + 1, c.second}) && linked.count({c.first, c.second + 1}) &&
+                linked.count({c.first + 1, c.second + 1})) {
+                shown.insert("link block");
+            }
+            if (linked.count({c.first, c.second + 1}) && linked.count({c.first, c.second + 2}) &&
+                !linked.count({c.first + 1, c.second}) && !linked.count({c.first - 1, c.second})) {
+                shown.insert("link line");
+            }
+        }
+        for (const auto& [id, cells] : bigObstaclesOf(level)) {
+            ++bigCount;
+            bigTens.insert(id / 10);
+        }
+        if (bigCount) {
+            shown.insert("big obstacle");
+        }
+        if (bigCount > static_cast<int>(bigTens.size())) {
+            shown.insert("two big obstacles of one tens digit");
+        }
+        if (dyes == std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+            shown.insert("dye 1-14");
+        }
+        for (int colour : bottles) {
+            shown.insert(colour == 9 ? "jam bottle" : "bottle");
+        }
+        if (records[n - 1]->mode == 2) {
+            duels.push_back(n);
+        }
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"belt", "belt jump", "belt gap", "belt bubble machine", "task under floor",
+                                            "portal", "link block", "link line", "big obstacle",
+                                            "two big obstacles of one tens digit", "sugar background", "dye 1-14",
+                                            "popcorn machine", "bottle", "jam bottle", "sugar bottle",
+                                            "bubble machine", "egg", "spreading"}));
+    EXPECT_EQ(duels, std::vector<int>{kHandMadeDuel});
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(PackPlayTest, EveryKindOfLevelFindsEveryFileItLoads)
     const Case cases[] = {
         {1, Kind::PLAIN},          {2, Kind::PLAIN},         {13, Kind::PLAIN},
         {6, Kind::BLOCKERS},       {19, Kind::BLOCKERS},     {20, Kind::BLOCKERS},
-        {25, Kind::DUEL},          {50, Kind::DUEL},
+        {24, Kind::DUEL},          {49, Kind::DUEL},
         {3, Kind::EVERY_SPECIAL},  {14, Kind::EVERY_SPECIAL},
     };
     Seen seen;

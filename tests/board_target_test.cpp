@@ -32,18 +32,7 @@ protected:
         k->layout(kBoard);
         kernel = k;
         if (withBar) {
-            // A top bar 720 x 200 whose centre stands at (360, 1220); icons inside it.
-            engine::Node* bar = engine::Node::create();
-            bar->setContentSize(engine::Size(720, 200));
-            bar->setPosition(360, 1220);
-            k->addChild(bar, -1);
-            k->topBar = bar;
-            for (int i = 0; i < kMaxTargets; ++i) {
-                engine::Node* icon = engine::Node::create();
-                icon->setPosition(150 + 140 * i, 120);
-                bar->addChild(icon);
-                k->targetIcons[i] = icon;
-            }
+            addTopBar(k);
         }
         return k;
     }

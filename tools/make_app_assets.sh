@@ -20,7 +20,7 @@ atlases="daily life lose play spin win game prop fuhuo shop rate"
 # ("play" also holds the extra-moves booster's picture the board flies in).
 frames_of() {
     case "$1" in
-    game) echo "game/btn_music.png:110:110 game/btn_music_x.png:110:110 game/btn_sound.png:110:110 game/btn_sound_x.png:110:110 game/btn_quit.png:110:110 game/game_pause.png:110:110 game/game_star01.png:44:44 game/game_star02.png:44:44 game/gou.png:50:50 game/5moves.png:200:80 game/tool_suo.png:56:56 game/tool_add.png:40:40 game/tool_yuan.png:40:40" ;;
+    game) echo "game/btn_music.png:110:110 game/btn_music_x.png:110:110 game/btn_sound.png:110:110 game/btn_sound_x.png:110:110 game/btn_quit.png:110:110 game/game_pause.png:110:110 game/game_star01.png:44:44 game/game_star02.png:44:44 game/gou.png:50:50 game/5moves.png:200:80 game/tool_suo.png:56:56 game/tool_add.png:40:40 game/tool_yuan.png:40:40 game/pk1_turn.png:720:400 game/pk2_turn.png:720:400" ;;
     play) echo "play/bg.png:600:700 play/out_tool1.png:120:120" ;;
     *) echo "$1/bg.png:600:700" ;;
     esac
@@ -150,6 +150,8 @@ trap 'rm -f "$mine"' EXIT
             *tool_suo.png) hint=', "color": "#707080", "shape": "round", "mark": "lock"' ;;
             *tool_add.png) hint=', "color": "#40B040", "shape": "circle", "mark": "+"' ;;
             *tool_yuan.png) hint=', "color": "#E04060", "shape": "circle"' ;;
+            *pk1_turn.png) hint=', "color": "#E05050", "shape": "round", "mark": "their turn"' ;;
+            *pk2_turn.png) hint=', "color": "#50A0E0", "shape": "round", "mark": "your turn"' ;;
             *) hint='' ;;
             esac
             printf '%s"%s": {"size": [%s, %s]%s}' "$fsep" "$name" "$w" "$h" "$hint"

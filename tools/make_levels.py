@@ -6,19 +6,26 @@ targets always name what its map holds.
 Deterministic: each level is built from a generator seeded by its number, so
 the same script always writes the same files.
 
-- Levels 1-20 are drawn by hand below (HAND): together they use every object
-  name the loader knows and every target family. Levels 15-20 also show the
-  board features (task pictures, popcorn machines, big obstacles, conveyors,
-  dye, sugar backgrounds, bubble machines, bottles); their targets 5x, 81 and
-  83 are credited only by those features' own play.
-- Levels 21-600 are generated: boards of 7-9 x 8-11 cells with holes, walls,
-  spawn openings and portals, and only the blockers the board plays today;
-  target amounts are derived from what the map holds. Every 25th level is a duel.
+- Levels 1-24 are drawn by hand below (HAND): together they use every object
+  name the loader knows, every target family, every board feature (belts,
+  task pictures, portals, linked obstacles, big obstacles, sugar backgrounds,
+  dye cells of every value) and every after-cascade action (popcorn machines,
+  bottles, jam bottles, sugar bottles, bubble machines, hatching eggs, big
+  obstacles collected, spreading); level 24 is their one duel. Levels 14-24
+  show the features; their targets 5x, 81 and 83 are credited only by those
+  features' own play.
+- Levels 25-600 are generated: boards of 7-9 x 8-11 cells with holes, walls,
+  spawn openings and portals, and only the plain blockers; target amounts are
+  derived from what the map holds. Levels 49, 74, ..., 599 (one before every
+  25th) are duels.
 
 Every level is checked before anything is written (objects on the board, one
 object per slot, portal pairs, spawn specs, no match among the placed pieces,
 every cell reachable by the refill, a first fill that always succeeds,
-targets that the map can pay); a broken level stops the script.
+targets that the map can pay, belts whose every step is listed once and
+misses the big obstacles, big obstacles of exactly one 2 x 2 block, dye values
+of 1-14, a duel goal within the playable cells); a broken level stops the
+script.
 
     tools/make_levels.py [ASSET_DIR]      (default: assets next to tools/)
 """
@@ -193,6 +200,10 @@ class Board:
     def has(self, x, y, slot):
         return slot in self.slots(x, y)
 
+    def blocked(self, x, y):
+        """An obstacle or a big obstacle fills the cell: no piece ever enters."""
+        return bool(self.slots(x, y) & {"obstacle", "bigobj"})
+
     def spawn_cell(self, x, y):
         """Where new pieces enter: the top row, or below a spawn opening."""
         return self.playable(x, y) and (y == self.rows - 1 or (self.inside(x, y + 1) and self.cell_type(x, y + 1) == -2))
@@ -204,12 +215,14 @@ class Board:
         here = self.slots(x, y)
         if slot is None or slot in here:
             return False
-        if "cell" in here or (slot == "cell" and here):
-            return False  # holes, walls and openings carry nothing else
+        if ("cell" in here and slot != "conveyor") or (slot == "cell" and here - {"conveyor"}):
+            return False  # holes, walls and openings carry nothing else but a belt step
         if slot == "obstacle" and here & {"piece", "cage", "bubble", "floor", "bigobj", "spawn"}:
             return False
         if slot in ("piece", "cage", "bubble", "floor", "bigobj") and "obstacle" in here:
             return False
+        if slot in ("piece", "cage", "bubble", "floor") and "bigobj" in here:
+            return False  # a big obstacle fills its cells
         if slot in ("cage", "bubble") and "empty" in [slot_of(n)[1] for n in self.names(x, y)]:
             return False
         if slot_of(name)[1] == "empty" and here & {"cage", "bubble"}:
@@ -294,7 +307,7 @@ def matches_at(b, x, y):
 def fed_cells(b):
     """Cells the refill can reach: spawn cells, then whatever they feed."""
     def open_cell(x, y):
-        return b.playable(x, y) and not b.has(x, y, "obstacle")
+        return b.playable(x, y) and not b.blocked(x, y)
 
     fed = set()
     entries = {}
@@ -314,7 +327,7 @@ def fed_cells(b):
                     if open_cell(x, yy):
                         ok = (x, yy) in fed
                         break
-                    if b.cell_type(x, yy) in (0, -3) or b.slots(x, yy) & {"obstacle", "cage", "bubble"}:
+                    if b.cell_type(x, yy) in (0, -3) or b.slots(x, yy) & {"obstacle", "bigobj", "cage", "bubble"}:
                         break
                     yy += 1
                 for n in b.names(x, y):
@@ -347,7 +360,7 @@ def first_fill_ok(b, show, seeds=12):
         trial.cells = {k: list(v) for k, v in b.cells.items()}
         for y in range(b.rows):
             for x in range(b.cols):
-                if not trial.playable(x, y) or trial.slots(x, y) & {"piece", "obstacle"}:
+                if not trial.playable(x, y) or trial.slots(x, y) & {"piece", "obstacle", "bigobj"}:
                     continue
                 for _ in range(300):
                     pick, acc = r.below(total), 0
@@ -404,6 +417,7 @@ def check(n, b, rec):
                     raise LevelError("spawn spec at (%d, %d), which spawns nothing" % (x, y))
                 if 1 <= s <= 9:
                     raise LevelError("a one-colour spawn column would cascade for ever")
+        check_features(b)
         if set(exits) != set(entries):
             raise LevelError("portal exits %s and entries %s differ" % (sorted(exits), sorted(entries)))
         for y in range(b.rows):
@@ -411,7 +425,7 @@ def check(n, b, rec):
                 if matches_at(b, x, y):
                     raise LevelError("placed pieces match at (%d, %d)" % (x, y))
         fed = fed_cells(b)
-        starved = [c for c in b.playable_cells() if not b.has(c[0], c[1], "obstacle") and c not in fed]
+        starved = [c for c in b.playable_cells() if not b.blocked(c[0], c[1]) and c not in fed]
         if starved:
             raise LevelError("the refill never reaches %s" % starved)
         if not first_fill_ok(b, rec["show"]):
@@ -419,6 +433,59 @@ def check(n, b, rec):
         check_record(b, rec)
     except LevelError as e:
         raise LevelError(where + str(e))
+
+
+def conveyor_paths(b):
+    """Path number -> {step: cell} of the belt objects."""
+    paths = {}
+    for x, y, name in b.objects():
+        if form_of(name) == 6:
+            a = atoi(name[5:name.rindex("_")])
+            s = atoi(name[name.rindex("_") + 1:])
+            if s in paths.setdefault(a, {}):
+                raise LevelError("belt %d lists step %d twice" % (a, s))
+            paths[a][s] = (x, y)
+    return paths
+
+
+def big_obstacles(b):
+    """Big-obstacle number -> its cells."""
+    blocks = {}
+    for x, y, name in b.objects():
+        if form_of(name) == 12:
+            blocks.setdefault(atoi(name[7:9]), []).append((x, y))
+    return blocks
+
+
+def check_features(b):
+    """The faults the loader drops or logs: belts with a missing step, a cell
+    in two belts or a belt through a big obstacle; big obstacles that are not
+    one 2 x 2 block; dye values outside 1-14."""
+    blocks = big_obstacles(b)
+    for nn, cells in blocks.items():
+        if nn < 1:
+            raise LevelError("big obstacle number %d" % nn)
+        x0, y0 = min(cells)
+        if sorted(cells) != sorted((x0 + dx, y0 + dy) for dx in (0, 1) for dy in (0, 1)):
+            raise LevelError("big obstacle %d is not one 2 x 2 block: %s" % (nn, sorted(cells)))
+    big_cells = {c for cells in blocks.values() for c in cells}
+    seen = {}
+    for a, steps in sorted(conveyor_paths(b).items()):
+        missing = [s for s in range(1, max(steps) + 1) if s not in steps]
+        if missing:
+            raise LevelError("belt %d misses the steps %s" % (a, missing))
+        for s, cell in steps.items():
+            if cell in seen:
+                raise LevelError("cell %s is on belts %d and %d" % (cell, seen[cell], a))
+            seen[cell] = a
+            if cell in big_cells:
+                raise LevelError("belt %d runs through a big obstacle at %s" % (a, cell))
+    for x, y, name in b.objects():
+        if form_of(name) == 16 and not 1 <= number_at(name, 6) <= 14:
+            raise LevelError("dye value of \"%s\"" % name)
+    tasks = {number_at(n, 8) for names in b.cells.values() for n in names if form_of(n) == 7}
+    if tasks and sorted(tasks) != list(range(1, max(tasks) + 1)):
+        raise LevelError("task numbers %s leave a gap" % sorted(tasks))
 
 
 # What a target can count on a map: the most it can ever be paid, or None
@@ -431,11 +498,13 @@ def payable(b, rec, code):
         return 10 ** 6 if weights_of(rec["show"])[code - 11] > 0 else None
     if code == 21:
         haystacks = count(lambda n: form_of(n) == 2 and 101 <= atoi(n) <= 109)
-        spawned = count(lambda n: form_of(n) == 23 and number_at(n, 5) > 100) or weights_of(rec["show"])[9]
+        spawned = count(lambda n: form_of(n) == 23 and number_at(n, 5) > 100) or weights_of(rec["show"])[9] \
+            or count(lambda n: form_of(n) == 16 and number_at(n, 6) == 10)  # a haystack dye makes them
         return 10 ** 6 if spawned else haystacks
     if 30 <= code <= 39:
         floors = count(lambda n: form_of(n) == 3 and number_at(n, 6) // 10 == code - 30)
-        jam = code == 31 and (count(lambda n: n == "9") or weights_of(rec["show"])[8])
+        jam = code == 31 and (count(lambda n: n == "9" or (form_of(n) == 16 and number_at(n, 6) == 9))
+                              or weights_of(rec["show"])[8] or count(lambda n: form_of(n) == 20 and number_at(n, 7) % 10 == 9))
         return 10 ** 6 if jam else floors
     if 40 <= code <= 49:
         return count(lambda n: form_of(n) == 4 and number_at(n, 9) // 10 == code - 40 and number_at(n, 9) % 10 >= 1)
@@ -490,7 +559,7 @@ def check_record(b, rec):
 
 
 # ---------------------------------------------------------------------------
-# Levels 1-20, drawn by hand. Grid rows are the board's rows, top row first.
+# Levels 1-24, drawn by hand. Grid rows are the board's rows, top row first.
 # Common cells: "." a random piece, "#" hole, "S" spawn opening (the cell below
 # spawns), "W" wall, "E" starts empty, "1".."9" a piece of that type; each
 # level's legend adds letters ("+" stacks several objects on one cell).
@@ -658,23 +727,23 @@ HAND = {
                    ".N.....N.",
                    "..o...o..",
                    "........."],
-             legend={"o": "obstacle_11", "n": "nut_3", "N": "nut_1", "j": "jelly_1"},
-             move=32, targets=[(11, 20), (13, 20), (41, 6), (84, 4)], show=SIX, star=(2600, 5200, 7800),
-             egg=5, hard=1),
+             legend={"o": "obstacle_11", "n": "nut_2", "N": "nut_1", "j": "jelly_1"},
+             move=35, targets=[(11, 15), (13, 15), (41, 6), (84, 4)], show=SIX, star=(2600, 5200, 7800),
+             egg=3, hard=1),
     # The board features, each with the targets only they credit.
     15: dict(grid=[".........",
                    ".........",
-                   ".aa...bb.",
-                   ".aa...bb.",
                    ".........",
+                   ".aa...bb.",
+                   ".aa...bb.",
                    "...gh....",
                    "...GH....",
                    ".r.....R.",
                    ".........",
                    "........."],
-             legend={"a": "task_11_1", "b": "task_21_2", "g": "grade_0_1", "h": "grade_0_2",
+             legend={"a": "task_11_1+floor_21", "b": "task_21_2+floor_21", "g": "grade_0_1", "h": "grade_0_2",
                      "G": "grade_1_1", "H": "grade_1_2", "r": "ranse_3", "R": "ranse_12"},
-             move=30, targets=[(51, 1), (52, 1), (12, 15)], show=FIVE, star=(2600, 5200, 7800), features=True),
+             move=32, targets=[(51, 1), (52, 1), (12, 15)], show=FIVE, star=(2600, 5200, 7800), features=True),
     16: dict(grid=[".........",
                    ".........",
                    "..p...p..",
@@ -685,20 +754,20 @@ HAND = {
                    ".........",
                    ".........",
                    "#.......#"],
-             legend={"p": "popcorn_1", "s": "sugar_bottle", "b": "bottle_3"},
-             move=30, targets=[(81, 6), (13, 20)], show=FIVE, star=(2800, 5600, 8400), features=True),
+             legend={"p": "popcorn_3", "s": "sugar_bottle", "b": "bottle_3"},
+             move=32, targets=[(81, 3), (13, 15)], show=FIVE, star=(2800, 5600, 8400), features=True),
     17: dict(grid=[".........",
                    ".........",
-                   ".aa...bb.",
-                   ".aa...bb.",
-                   ".........",
                    "....q....",
+                   ".........",
+                   ".aa...bb.",
+                   ".aa...bb.",
                    ".........",
                    "..q...q..",
                    ".........",
                    "........."],
              legend={"a": "bigobj_13", "b": "bigobj_14", "q": "pp_bg"},
-             move=32, targets=[(83, 2), (14, 15)], show=FIVE, star=(2800, 5600, 8400), features=True),
+             move=40, targets=[(83, 2), (14, 15)], show=FIVE, star=(2800, 5600, 8400), features=True),
     18: dict(grid=[".........",
                    ".........",
                    ".........",
@@ -741,20 +810,79 @@ HAND = {
              legend={"g": "gift_box_2_1", "m": "milk_", "c": "cage_12"},
              move=35, targets=[(92, 4), (62, 4), (82, 6)], show=SIX, star=(3500, 7000, 10500), hard=1,
              features=True),
+    # A belt of seven steps along row 3 whose step 4 is a hole and whose last
+    # step sends to the first across the board, a bubble machine riding it;
+    # linked obstacles in a 2 x 2 block and a line; a jam bottle over jam floors.
+    21: dict(grid=[".........",
+                   "....J....",
+                   ".LL...L..",
+                   ".LL...L..",
+                   "......L..",
+                   ".........",
+                   ".ABCDEFG.",
+                   ".........",
+                   "..ff.ff..",
+                   "........."],
+             legend={"A": "move_1_1", "B": "move_1_2", "C": "move_1_3", "D": "-1+move_1_4", "E": "move_1_5",
+                     "F": "move_1_6+pp_bg", "G": "move_1_7", "L": "obstacle_61", "J": "bottle_9", "f": "floor_11"},
+             move=30, targets=[(46, 7), (31, 6)], show=FIVE, star=(3000, 6000, 9000), features=True),
+    # Dye cells of every value: colours 1-8, the jam piece, the haystack and
+    # the four specials.
+    22: dict(grid=[".........",
+                   ".........",
+                   ".a.b.c.d.",
+                   ".........",
+                   ".e.f.g.h.",
+                   ".........",
+                   ".i.j.k.l.",
+                   ".........",
+                   "..m...n..",
+                   "........."],
+             legend={c: "ranse_%d" % (i + 1) for i, c in enumerate("abcdefghijklmn")},
+             move=30, targets=[(21, 4), (82, 6)], show=FIVE, star=(3000, 6000, 9000), features=True),
+    # The tools' level: jellies for the hammer, bubbles and cages for the
+    # cross, haystacks, and one colour twice as frequent for the colour ball.
+    23: dict(grid=[".........",
+                   ".........",
+                   ".j.....j.",
+                   "..p...p..",
+                   "...c.c...",
+                   "..h...h..",
+                   ".j.....j.",
+                   "..p...p..",
+                   "...c.c...",
+                   "..h...h.."],
+             legend={"j": "jelly_2", "p": "paopao_2", "c": "cage_12", "h": "103"},
+             move=40, targets=[(84, 4), (21, 4), (11, 80)], show="20:10:10:10:10:0:0:0:0:0",
+             star=(3000, 6000, 9000)),
+    # The duel: two tiles each (the opponent's at the top), one dye cell.
+    24: dict(grid=[".........",
+                   ".o.....o.",
+                   ".........",
+                   ".........",
+                   "....r....",
+                   ".........",
+                   ".........",
+                   ".y.....y.",
+                   "........."],
+             legend={"o": "pk_2", "y": "pk_1", "r": "ranse_5"},
+             mode=2, move=25, strength=2, targets=[], show=SIX, star=(3000, 6000, 9000), features=True),
 }
 
 
 def hand_level(n):
     h = HAND[n]
     b = board_from_grid(h["grid"], h["legend"])
-    rec = dict(mode=1, move=h["move"], number=len(h["targets"]), targets=h["targets"], show=h["show"],
+    mode = h.get("mode", 1)
+    number = h["strength"] if mode == 2 else len(h["targets"])
+    rec = dict(mode=mode, move=h["move"], number=number, targets=h["targets"], show=h["show"],
                star=h["star"], sugar=h.get("sugar", 0), egg=h.get("egg", 0), grow=h.get("grow", 0),
                hard=h.get("hard", 0), features=h.get("features", False))
     return b, rec
 
 
 # ---------------------------------------------------------------------------
-# Levels 21-600, generated.
+# Levels 25-600, generated.
 
 def mirror_cells(b, x, y):
     return sorted({(x, y), (b.cols - 1 - x, y)})
@@ -906,7 +1034,7 @@ def generated_level(n, attempt):
     stars = 3000 + 40 * n
     star = (stars, stars * 2, stars * 3)
     hard = 1 if n % 10 == 0 else 0
-    if n % 25 == 0:
+    if n % 25 == 24:
         place(b, random_cells(b, r, r.between(2, 4), lowest=0), r.pick(["cage_11", "obstacle_11"]))
         low = [(x, 0) for x in range(b.cols) if b.playable(x, 0) and not b.cells.get((x, 0))]
         high = [(x, b.rows - 2) for x in range(b.cols) if b.playable(x, b.rows - 2) and not b.cells.get((x, b.rows - 2))]
@@ -1014,20 +1142,85 @@ def catalogue(records):
     return "\n".join(lines)
 
 
+HAND_LEVELS = 24
+DUEL_LEVEL = 24
+
+# Every board feature and after-cascade action the hand-made levels must show.
+SHOWN = {"belt", "belt jump", "belt gap", "belt bubble machine", "task under floor", "portal", "link block",
+         "link line", "big obstacle", "two big obstacles of one tens digit", "sugar background",
+         "dye 1-14", "popcorn machine", "bottle", "jam bottle", "sugar bottle", "bubble machine", "egg",
+         "spreading"}
+
+
+def shown_by(b, rec):
+    """The features and actions of SHOWN that one level shows."""
+    out = set()
+    names = lambda form: [(x, y, n) for x, y, n in b.objects() if form_of(n) == form]
+    for steps in conveyor_paths(b).values():
+        out.add("belt")
+        first, last = steps[1], steps[max(steps)]
+        if abs(first[0] - last[0]) > 1 or abs(first[1] - last[1]) > 1:
+            out.add("belt jump")
+        if any(not b.playable(*c) for c in steps.values()):
+            out.add("belt gap")
+        if any(b.has(x, y, "bubble_machine") for x, y in steps.values()):
+            out.add("belt bubble machine")
+    if names(7) and all(b.has(x, y, "floor") for x, y, _ in names(7)):
+        out.add("task under floor")
+    if names(10) and names(11):
+        out.add("portal")
+    linked = {(x, y) for x, y, n in names(4) if number_at(n, 9) // 10 == 6}
+    for x, y in linked:
+        if {(x + 1, y), (x, y + 1), (x + 1, y + 1)} <= linked:
+            out.add("link block")
+        if (x, y + 1) in linked and (x, y + 2) in linked and (x + 1, y) not in linked and (x - 1, y) not in linked:
+            out.add("link line")
+    blocks = big_obstacles(b)
+    if blocks:
+        out.add("big obstacle")
+        tens = [nn // 10 for nn in blocks]
+        if len(tens) != len(set(tens)):
+            out.add("two big obstacles of one tens digit")
+    if names(14):
+        out.add("sugar background")
+    if {number_at(n, 6) for _, _, n in names(16)} >= set(range(1, 15)):
+        out.add("dye 1-14")
+    if names(18):
+        out.add("popcorn machine")
+    bottles = {number_at(n, 7) % 10 for _, _, n in names(20)}
+    if bottles & set(range(1, 9)):
+        out.add("bottle")
+    if 9 in bottles:
+        out.add("jam bottle")
+    if names(19):
+        out.add("sugar bottle")
+    if names(22):
+        out.add("bubble machine")
+    if any(number_at(n, 4) >= 1 for _, _, n in names(24)):
+        out.add("egg")
+    if rec["grow"] and any(number_at(n, 9) // 10 >= 5 for _, _, n in names(4)):
+        out.add("spreading")
+    return out
+
+
 def check_hand_coverage(levels):
-    forms = {form_of(n) for b, _ in levels[:20] for names in b.cells.values() for n in names}
+    hand = levels[:HAND_LEVELS]
+    forms = {form_of(n) for b, _ in hand for names in b.cells.values() for n in names}
     missing = set(range(1, FORM_COUNT + 1)) - forms
     if missing:
-        raise LevelError("levels 1-20 never use the forms %s" % sorted(missing))
+        raise LevelError("levels 1-%d never use the forms %s" % (HAND_LEVELS, sorted(missing)))
     families = set()
-    for _, rec in levels[:20]:
+    for _, rec in hand:
         for code, _ in rec["targets"]:
             families.add(code if code in (61, 62, 70, 81, 82, 83, 84) else code // 10 * 10)
     if families != FAMILIES:
-        raise LevelError("levels 1-20 miss the target families %s" % sorted(FAMILIES - families))
-    duels = [i + 1 for i, (_, rec) in enumerate(levels[:20]) if rec["mode"] != 1]
-    if duels:
-        raise LevelError("levels 1-20 hold duels %s" % duels)
+        raise LevelError("levels 1-%d miss the target families %s" % (HAND_LEVELS, sorted(FAMILIES - families)))
+    shown = set().union(*(shown_by(b, rec) for b, rec in hand))
+    if shown != SHOWN:
+        raise LevelError("levels 1-%d never show %s" % (HAND_LEVELS, sorted(SHOWN - shown)))
+    duels = [i + 1 for i, (_, rec) in enumerate(hand) if rec["mode"] != 1]
+    if duels != [DUEL_LEVEL]:
+        raise LevelError("levels 1-%d hold the duels %s, not level %d alone" % (HAND_LEVELS, duels, DUEL_LEVEL))
 
 
 def main():

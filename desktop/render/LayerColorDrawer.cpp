@@ -52,10 +52,10 @@ void drawLayerColor(Canvas& canvas, engine::LayerColor* l, const AffineTransform
         }
         canvas.batch.addShadedQuad(m, corners, colours);
     } else {
-        canvas.batch.copyUpright(m, nullptr, Rect(0, 0, sz.width, sz.height), start, false) ||
+        canvas.batch.copyUpright(m, nullptr, Rect(0, 0, sz.width, sz.height), start, l->isAdditive()) ||
             (canvas.batch.addQuad(m, nullptr, Rect(0, 0, sz.width, sz.height), toSdl(start)), true);
     }
-    canvas.batch.submit(nullptr, SDL_BLENDMODE_BLEND);
+    canvas.batch.submit(nullptr, l->isAdditive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
 } // namespace host::render

@@ -25,6 +25,12 @@ public:
     void changeWidth(float w) { setContentSize(Size(w, m_contentSize.height)); }
     void changeHeight(float h) { setContentSize(Size(m_contentSize.width, h)); }
     void changeWidthAndHeight(float w, float h) { setContentSize(Size(w, h)); }
+    // Additive blending (source alpha, one): the fill brightens what lies below.
+    void setAdditive(bool additive) { m_additive = additive; }
+    bool isAdditive() const { return m_additive; }
+
+private:
+    bool m_additive = false;
 };
 
 class LayerGradient : public LayerColor {

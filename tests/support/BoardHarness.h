@@ -41,6 +41,7 @@
 #include "board/Obstacle.h"
 #include "board/PaoPao.h"
 #include "board/SugarBox.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -404,6 +405,35 @@ private:
     int m_rows = 3;
     BoardSetup m_setup;
 };
+
+// The sound effects played since the audio journal was last cleared, in order.
+inline std::vector<std::string> soundsPlayed()
+{
+    std::vector<std::string> out;
+    for (const std::string& e : engine::AudioEngine::getInstance()->journal()) {
+        if (e.rfind("effect ", 0) == 0) {
+            out.push_back(e.substr(7));
+        }
+    }
+    return out;
+}
+
+// A top bar 720 x 200 whose centre stands at (360, 1220), with an icon for
+// each target slot inside it, so the credits fly to their icons.
+inline void addTopBar(GameKernel* k)
+{
+    engine::Node* bar = engine::Node::create();
+    bar->setContentSize(engine::Size(720, 200));
+    bar->setPosition(360, 1220);
+    k->addChild(bar, -1);
+    k->topBar = bar;
+    for (int i = 0; i < kMaxTargets; ++i) {
+        engine::Node* icon = engine::Node::create();
+        icon->setPosition(150 + 140 * i, 120);
+        bar->addChild(icon);
+        k->targetIcons[i] = icon;
+    }
+}
 
 class BoardTest : public ::testing::Test {
 protected:
