@@ -127,15 +127,17 @@ def boosters_for(level, seed):
     return sorted(rng.sample(BOOSTERS, rng.randint(1, 3)))
 
 
-def script_for(level, seed, events, restart=250):
+def script_for(level, seed, events, restart=250, duel=False):
     """The level's script: the same for the same level, seed and length.
     After about `restart` events (half to one and a half times as many) the
     level starts again (`level N`), whether it is still running, was left by
-    the quit button, or has ended."""
+    the quit button, or has ended. A duel's script stays on the board: no
+    taps anywhere, no pause menu and no back key, which could leave it."""
     rng = random.Random("%d:%d" % (seed, level))
     lines = ["# soak level %d seed %d" % (level, seed), "at %.2f" % rng.uniform(8.6, 9.6)]
-    kinds = ["drag"] * 60 + ["tap"] * 12 + ["pause"] * 6 + ["back"] * 4 + \
-            ["away"] * 4 + ["video"] * 4 + ["wait"] * 10 + ["idle"] * 2 + ["tool"] * 3
+    kinds = ["drag"] * 60 + ["away"] * 4 + ["video"] * 4 + ["wait"] * 10 + ["idle"] * 2 + ["tool"] * 3
+    if not duel:
+        kinds += ["tap"] * 12 + ["pause"] * 6 + ["back"] * 4
     next_start = rng.randint(restart // 2, restart * 3 // 2) if restart else None
     for n in range(events):
         if next_start is not None and n == next_start:
@@ -260,7 +262,7 @@ def run_level(level, args):
         script = short_script_for(level, args.seed, args.assets)
     else:
         # A duel plays on until one side has won: no restarts.
-        script = script_for(level, args.seed, events, 0 if duel else args.restart)
+        script = script_for(level, args.seed, events, 0 if duel else args.restart, duel)
     work = os.path.join(args.out, "level%03d" % level)
     os.makedirs(work, exist_ok=True)
     script_path = os.path.join(work, "script.txt")
