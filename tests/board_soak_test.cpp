@@ -1,5 +1,6 @@
-// Soak: levels 1..20 played from the level scene with random legal swaps
-// until each level ends, the board checked after every refill.
+// Soak: the hand-made levels 1..24 played from the level scene with random
+// legal swaps until each level ends (the duel at 24 until a side reaches its
+// goal), the board checked after every refill.
 //
 // This plays the whole game: loading, the display, the scans, the specials,
 // the clear pass, the crediting and the turn.
@@ -234,13 +235,14 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
             fail("input stayed off for " + std::to_string(static_cast<int>(boardplay::kMaxWaitForInput)) + " s");
             break;
         }
-        if (anyGood && !levelOver() && k->movesLeft == movesBefore) {
+        // A duel counts no moves: its turns tell nothing here.
+        if (anyGood && !levelOver() && !k->isDuel && k->movesLeft == movesBefore) {
             fail("a swap that matches or combines was refused");
             break;
         }
         if (!anyGood) {
             // No swap matches: the board is stuck.
-            if (!levelOver() && k->movesLeft != movesBefore) {
+            if (!levelOver() && !k->isDuel && k->movesLeft != movesBefore) {
                 fail("a swap without match spent a move");
             }
             stuck = true;
@@ -264,7 +266,7 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
     RecordProperty("tool uses", toolUses);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To20, BoardSoakTest, ::testing::Range(1, 21),
+INSTANTIATE_TEST_SUITE_P(HandMadeLevels, BoardSoakTest, ::testing::Range(1, 25),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 } // namespace
