@@ -279,10 +279,6 @@ void GameKernel::initVideoTools()
         return;
     }
     LevelScene::videoToos = false;
-    // Input stays off from here until the boost's comet has landed: its sign
-    // and comet count as a pending conversion while the skeleton plays.
-    boosterTakeInput();
-    ++boosterConversions;
     const Vec2 centre(winSize.width / 2, winSize.height / 2);
     if (auto data = SpinAnimation::getInstance()->getSkeletonData("video_boost")) {
         if (engine::SkeletonAnimation* s = engine::SkeletonAnimation::createWithData(data)) {
@@ -297,13 +293,18 @@ void GameKernel::initVideoTools()
     } else {
         platform::log("GameKernel: no \"video_boost\" skeleton");
     }
-    // The comet starts where the skeleton stood; the skeleton is gone by then.
-    runAction(Sequence::create(DelayTime::create(1.5f), CallFunc::create([this, centre] { videoBoostArrives(centre); })));
+    // Input stays on while the skeleton plays: its timer is the effect's own,
+    // not a step of the board's turn. The comet starts where the skeleton
+    // stood; the skeleton is gone by then.
+    engine::Node* timer = engine::Node::create();
+    addChild(timer);
+    timer->runAction(Sequence::create(DelayTime::create(1.5f),
+                                      CallFunc::create([this, centre] { videoBoostArrives(centre); }),
+                                      RemoveSelf::create()));
 }
 
 void GameKernel::videoBoostArrives(const Vec2& from)
 {
-    --boosterConversions;
     AudioUtils::playSound("music/add5move.mp3");
     flyBanner(this, winSize.width, 1.0f);
     engine::Node* sign = engine::Sprite::create("game/step_1.png");

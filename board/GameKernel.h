@@ -211,9 +211,10 @@ public:
     // level, the reshuffle, the praise and the hand-over.
     void settleTail();
     // The turn goes to the other side (the same one after a colour bomb):
-    // the duel's turn functions, or (with the tool hint when `toolHint`) the
-    // hint timer and input back on with `turn`.
-    void handOver(bool toolHint, const InputHold& turn);
+    // the duel's turn functions, or the hint timer and input back on with
+    // `turn`. At the end of a settle step (`settled`, not a reshuffle's
+    // resume) the tutorial step and the tool hint come first.
+    void handOver(bool settled, const InputHold& turn);
 
     // ---- board/MoveSearch.cpp: the move search ----
     // Every swap of two neighbouring pieces in the search order (rows from

@@ -87,7 +87,7 @@ std::vector<std::string> GameKernel::brokenInvariants() const
             if (const BaseBox* b = boxes[x][y]; b && b->getNumberOfRunningActions() == 0) {
                 if (b->getLocalZOrder() == kBubbleZ) {
                     broken.push_back("a piece rests at the flying z-order" + at(x, y));
-                } else if (b->getLocalZOrder() == kTouchedZ && !touchedLast(b)) {
+                } else if (b->getLocalZOrder() == kTouchedZ && !touchedLast(b) && !boostersPending()) {
                     broken.push_back("a piece no finger touched last rests at the touched z-order" + at(x, y));
                 }
             }
@@ -164,6 +164,30 @@ std::vector<std::string> GameKernel::brokenInvariants() const
                 broken.push_back("the belt background " + n->getName() + " off its step" +
                                  at(static_cast<int>(cell.x), static_cast<int>(cell.y)));
             }
+        }
+    }
+
+    // Every tile and big obstacle standing on the board is one the grids hold:
+    // a node no cell points at is lost to the counts and the clear pass.
+    if (boardClip) {
+        int standingPlayer = 0;
+        int standingOpponent = 0;
+        for (const engine::Node* n : boardClip->getChildren()) {
+            const bool player = n->getName() == "pk2";
+            if (player || n->getName() == "pk1") {
+                ++(player ? standingPlayer : standingOpponent);
+                continue;
+            }
+            const auto* big = dynamic_cast<const BigObstacle*>(n);
+            if (big && big->getNumberOfRunningActions() == 0 && !obstacleCells.count(big)) {
+                broken.push_back("a big obstacle " + n->getName() + " stands in no cell");
+            }
+        }
+        if (standingPlayer != playerTiles || standingOpponent != opponentTiles) {
+            char line[160];
+            std::snprintf(line, sizeof line, "duel tiles standing %d : %d, in the cells %d : %d", standingPlayer,
+                          standingOpponent, playerTiles, opponentTiles);
+            broken.emplace_back(line);
         }
     }
 

@@ -543,14 +543,34 @@ void GameKernel::initMap()
             applyObject(*this, steps, name, x, y);
         }
     }
-    // A piece the map put where it also made a hole could never move.
+    // A piece the map put where it also made a hole could never move; an
+    // owned tile or a bubble machine there would count for a cell nobody plays.
     for (int x = 0; x < cols; ++x) {
         for (int y = 0; y < rows; ++y) {
-            if (cellTypes[x][y] < 0 && boxes[x][y]) {
+            if (cellTypes[x][y] >= 0) {
+                continue;
+            }
+            if (boxes[x][y]) {
                 platform::log("level %d: cell (%d, %d) is not on the board but holds a piece, removed", levelNumber, x,
                               y);
                 boxes[x][y]->removeFromParent();
                 boxes[x][y] = nullptr;
+            }
+            if (engine::Sprite* tile = duelTiles[x][y]) {
+                platform::log("level %d: cell (%d, %d) is not on the board but is owned, removed", levelNumber, x, y);
+                (tile->getName() == "pk1" ? opponentCells : playerCells) -= 1;
+                tile->removeFromParent();
+                duelTiles[x][y] = nullptr;
+            }
+            if (bubbleMachineCounters[x][y] >= 0) {
+                platform::log("level %d: cell (%d, %d) is not on the board but holds a bubble machine, removed",
+                              levelNumber, x, y);
+                char machine[32];
+                std::snprintf(machine, sizeof machine, "pp_bg_%d_%d", x, y);
+                if (engine::Node* node = boardClip->getChildByName(machine)) {
+                    node->removeFromParent();
+                }
+                bubbleMachineCounters[x][y] = -1;
             }
         }
     }

@@ -104,8 +104,10 @@ bool GameKernel::sprayPopcorn()
             if (load == Load::None) {
                 continue;
             }
+            if (!charged) {
+                takeInput();
+            }
             charged = true;
-            canTouch = false;
 
             std::vector<BaseBox*> list;
             // A bottle of no candy colour (bad level data) is discharged and throws nothing.

@@ -332,7 +332,9 @@ void GameKernel::settleTail()
     if (doBigObj() || doNut()) {
         return;
     }
+    // One spread a move: a reshuffle's cascade reaches this step again.
     if (grow && spreadArmed) {
+        spreadArmed = false;
         extendObstacle();
     }
 
@@ -350,7 +352,7 @@ void GameKernel::settleTail()
     handOver(true, turnHold());
 }
 
-void GameKernel::handOver(bool toolHint, const InputHold& turn)
+void GameKernel::handOver(bool settled, const InputHold& turn)
 {
     // Until the player's first duel turn has started, nothing switches
     // sides: the first turn is the player's.
@@ -363,7 +365,9 @@ void GameKernel::handOver(bool toolHint, const InputHold& turn)
         aiTurn = !aiTurn;
     }
 
-    // the next tutorial step shows here
+    if (settled) {
+        // the next tutorial step shows here
+    }
 
     if (isDuel) {
         if (aiTurn) {
@@ -373,7 +377,7 @@ void GameKernel::handOver(bool toolHint, const InputHold& turn)
         }
         return;
     }
-    if (toolHint) {
+    if (settled) {
         showToolTip();
     }
     startTipTimer();

@@ -246,13 +246,12 @@ void GameKernel::showDuelCount()
 
 void GameKernel::startPlay(const InputHold& opening)
 {
-    // A first board without a move reshuffles instead of handing input over;
-    // its dye cells then act after the first move.
-    const bool movable = validateBox();
-    const bool dyeNow = movable && hasDye;
-    // Where a target level turns input on, a duel starts the player's turn;
-    // with dye cells the end of their turn does.
-    if (movable && !dyeNow) {
+    // With dye cells the end of their turn hands the board over (or
+    // reshuffles it when it has no move); without, a first board without a
+    // move reshuffles instead of handing input over.
+    const bool movable = hasDye || validateBox();
+    // Where a target level turns input on, a duel starts the player's turn.
+    if (movable && !hasDye) {
         if (isDuel) {
             yourRound();
         } else {
@@ -268,10 +267,13 @@ void GameKernel::startPlay(const InputHold& opening)
     startTipTimer();
     if (!movable) {
         exchangeBox();
+        if (!reshuffling) {
+            return; // nothing could be recoloured: the level ends, and no booster is spent on it
+        }
     }
     initFreeBoots();
     initVideoTools();
-    if (dyeNow) {
+    if (hasDye) {
         dyeDone = true;
         doRanSe();
     }

@@ -568,7 +568,7 @@ TEST_F(BoosterTest, VideoBoostAddsAMoveAndARowStripeThenThePreLevelBoosters)
     LevelScene::g_bringBoots[0] = true;
     k->initVideoTools();
     EXPECT_FALSE(LevelScene::videoToos);
-    EXPECT_FALSE(k->canTouch) << "the board is busy with the boost: input waits for its comet";
+    EXPECT_TRUE(k->canTouch) << "input stays on until the second step";
     EXPECT_TRUE(k->getChildByName("video_boost"));
     EXPECT_TRUE(LevelScene::g_bringBoots[0]) << "the boosters wait for the second step";
 
@@ -586,7 +586,7 @@ TEST_F(BoosterTest, VideoBoostAddsAMoveAndARowStripeThenThePreLevelBoosters)
         e.at += 2.3 + kFrame;
         events.push_back(e);
     }
-    EXPECT_EQ(countOf(events, "input on"), 1u) << "input comes on once, when the comet has landed\n" << dump(events);
+    EXPECT_NEAR(timeOf(events, "input off"), 1.5, 0.05) << dump(events);
     EXPECT_NEAR(timeOf(events, "special 1"), 2.8, 0.05) << dump(events);
     EXPECT_NEAR(timeOf(events, "input on"), 2.8, 0.05) << dump(events);
     EXPECT_EQ(k->movesLeft, moves + 4) << "one from the video, three from the booster";

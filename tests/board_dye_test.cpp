@@ -222,6 +222,24 @@ TEST_F(BoardDyeTest, LevelStartDyeEndsWithInputOn)
     EXPECT_TRUE(k->canTouch);
 }
 
+// A first board without a move dyes all the same; the dye's turn then finds
+// no move and reshuffles, once.
+TEST_F(BoardDyeTest, AnOpeningWithoutAMoveDyesFirstThenReshuffles)
+{
+    // No move; colour 6 is nowhere, so dyeing a candy 6 makes none.
+    TestKernel* k = makeBoard({"2 3 4 5 1", "5 c:1 2 3 4", "3 4 H 1 2", "1 2 3 4r 5"}, openLevel());
+    ASSERT_NE(k, nullptr);
+    ASSERT_FALSE(k->validateBox());
+    dye(k, 0, 3, 6);
+    k->canTouch = false;
+    k->startPlay(k->turnHold());
+    EXPECT_EQ(k->boxes[0][3]->type, 6) << "the level-start dye acts";
+    EXPECT_FALSE(k->reshuffling) << "the dye's turn decides, not the opening";
+    seconds(0.55);
+    EXPECT_TRUE(k->reshuffling);
+    EXPECT_EQ(k->reshufflesInRow, 1);
+}
+
 // In a duel the continuation's hand-over starts the player's turn, never the opponent's.
 TEST_F(BoardDyeTest, DuelOpeningDyeLeavesTheFirstTurnToThePlayer)
 {

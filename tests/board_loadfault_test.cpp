@@ -311,6 +311,18 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(k.boxes[2][2], nullptr);
                        EXPECT_EQ(piecesOnClipAt(k, 2, 2), 0);
                    }},
+        ObjectCase{"OwnedHole", {{"pk_1", 2, 2}, {"pk_2", 1, 1}, {"-1", 2, 2}}, "is not on the board but is owned",
+                   [](const GameKernel& k) {
+                       EXPECT_EQ(k.duelTiles[2][2], nullptr);
+                       EXPECT_EQ(k.playerCells, 0) << "a hole counts for nobody";
+                       EXPECT_EQ(k.opponentCells, 1);
+                   }},
+        ObjectCase{"BubbleMachineOnAHole", {{"pp_bg", 2, 2}, {"-1", 2, 2}},
+                   "is not on the board but holds a bubble machine",
+                   [](const GameKernel& k) {
+                       EXPECT_EQ(k.bubbleMachineCounters[2][2], -1);
+                       EXPECT_EQ(k.boardClip->getChildByName("pp_bg_2_2"), nullptr);
+                   }},
         ObjectCase{"ZeroAfterPiece", {{"4", 2, 2}, {"0", 2, 2}}, "empties a cell that holds a piece",
                    [](const GameKernel& k) {
                        EXPECT_EQ(k.boxes[2][2], nullptr);

@@ -254,6 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
                   k->playerCells = 1;
               },
               "a duel tile off its cell at (0, 0)"},
+        Fault{"a duel tile no cell holds",
+              [](TestKernel* k) {
+                  k->isDuel = true;
+                  named(k, "pk1", nullptr, k->getPoint(0, 0));
+              },
+              "duel tiles standing 0 : 1, in the cells 0 : 0"},
+        Fault{"a big obstacle no cell holds",
+              [](TestKernel* k) {
+                  BigObstacle* o = BigObstacle::create(1, 3, OBSTACLE_BIG);
+                  o->setName("big_obs_13");
+                  k->boardClip->addChild(o, kObstacleZ);
+              },
+              "a big obstacle big_obs_13 stands in no cell"},
         Fault{"a big obstacle in its block", [](TestKernel* k) { bigObstacle(k, 13, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}); },
               nullptr},
         Fault{"a big obstacle in three cells", [](TestKernel* k) { bigObstacle(k, 13, {{1, 1}, {2, 1}, {1, 2}}); },

@@ -182,6 +182,12 @@ TEST_F(BoardSpreadingTest, TheSettleStepSpreadsOnceAMoveWhileArmed)
         drag(0, 1, 'w');
         ASSERT_TRUE(runUntilInput(10));
         EXPECT_EQ(obstacleCount() - before, c.grown);
+        // The move's spread is spent: the settle step reached again in the
+        // same move (after a reshuffle's cascade) spreads nothing more.
+        EXPECT_FALSE(kernel->spreadArmed);
+        const int after = obstacleCount();
+        kernel->settleTail();
+        EXPECT_EQ(obstacleCount(), after);
         kernel->removeFromParent();
         kernel = nullptr;
     }
