@@ -418,6 +418,23 @@ TEST_F(BoosterTest, AChosenBoosterTheWalletLacksIsDropped)
     }
 }
 
+// A first board without a move and nothing to recolour ends the level at
+// the opening: the boosters chosen for it stay in the wallet.
+TEST_F(BoosterTest, AnOpeningThatEndsTheLevelSpendsNoBooster)
+{
+    TestKernel* k = makeBoard({"H 2r H", "c:1 p:3 H", "H H H"});
+    ASSERT_NE(k, nullptr);
+    for (bool& chosen : LevelScene::g_bringBoots) {
+        chosen = true;
+    }
+    k->canTouch = false;
+    k->startPlay(k->turnHold());
+    watch(1.0);
+    EXPECT_EQ(storedBoosters(), (std::vector<int>{5, 5, 5}));
+    EXPECT_TRUE(reports().empty());
+    EXPECT_FALSE(k->canTouch);
+}
+
 TEST_F(BoosterTest, InADuelExtraMovesStayChosenAndTheOthersApply)
 {
     BoardSetup duel;
