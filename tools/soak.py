@@ -53,12 +53,15 @@ CELL = 78
 CELL_X0, CELL_Y0 = 48, 84
 HALF_COLS, HALF_ROWS = 17, 27
 PAUSE = (665, 132)
+# Half the pause button's size and a swap's drag: a drag starting closer may
+# press it.
+PAUSE_REACH = 2 * CELL
 # The tool buttons under the board (hammer, cross, colour ball).
 TOOL_BUTTONS = [(90, 178), (270, 178), (450, 178)]
 # The idle hint shows after this long without a move.
 HINT_WAIT = 6.0
 # A duel gets this many times the events of another level to reach its goal.
-DUEL_EVENTS = 4
+DUEL_EVENTS = 8
 # The level-start boosts a run may start with, and how often one does.
 BOOSTERS = ["0", "1", "2", "free", "video"]
 BOOSTER_SHARE = 0.3
@@ -100,8 +103,15 @@ def parse_levels(text):
     return sorted(set(levels))
 
 
-def cell_point(rng):
-    return (CELL_X0 + CELL // 2 * rng.randrange(HALF_COLS), CELL_Y0 + CELL // 2 * rng.randrange(HALF_ROWS))
+def cell_point(rng, clear_of_pause=False):
+    """A cell centre or cell edge of the widest board. With clear_of_pause, a
+    point whose drag can not start on the pause button (a duel's script must
+    not open the menu and quit through it)."""
+    while True:
+        x = CELL_X0 + CELL // 2 * rng.randrange(HALF_COLS)
+        y = CELL_Y0 + CELL // 2 * rng.randrange(HALF_ROWS)
+        if not clear_of_pause or abs(x - PAUSE[0]) > PAUSE_REACH or abs(y - PAUSE[1]) > PAUSE_REACH:
+            return x, y
 
 
 def duel_levels(assets):
@@ -146,7 +156,7 @@ def script_for(level, seed, events, restart=250, duel=False):
             lines.append("wait %.2f" % rng.uniform(3.6, 4.6))  # the cover, then the opening step
         kind = rng.choice(kinds)
         if kind == "drag":
-            x, y = cell_point(rng)
+            x, y = cell_point(rng, duel)
             dx, dy = rng.choice([(CELL, 0), (-CELL, 0), (0, CELL), (0, -CELL)])
             if rng.random() < 0.1:  # a nudge at the edge of a swap
                 scale = rng.choice([4, 5, 6]) / CELL
@@ -176,7 +186,7 @@ def script_for(level, seed, events, restart=250, duel=False):
         elif kind == "tool":  # a tool aimed from its button, then used on a cell
             lines.append("tap %d %d" % rng.choice(TOOL_BUTTONS))
             lines.append("wait %.2f" % rng.uniform(0.1, 0.4))
-            x, y = cell_point(rng)
+            x, y = cell_point(rng, duel)
             lines.append("tap %d %d" % (x, y))
         else:
             lines.append("wait %.2f" % rng.uniform(0, 2))
