@@ -40,7 +40,7 @@ constexpr float kDesignWidth = 720;
 constexpr float kZoomTime = 5;
 constexpr float kZoomFactor = 1.2f;
 
-const char* kCatSound = "music/catsay.mp3";
+constexpr const char* kCatSound = "music/catsay.mp3";
 
 // How one kind of line is staged. A portrait fades out, then, when it is the
 // speaker's, fades back in (so a speaker blinks when it speaks twice in a row).
@@ -134,8 +134,8 @@ bool StoryLayer::initUi()
     }
 
     if (win.width > kDesignWidth) {
-        bg->setScale(win.width / kDesignWidth);
-        dialog->setScaleX(win.width / kDesignWidth);
+        bg->setScale(wideScale());
+        dialog->setScaleX(wideScale());
     }
     dialog->setOpacity(0);
     grandpa->setOpacity(0);

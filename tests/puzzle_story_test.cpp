@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +111,11 @@ struct WidthCase {
     float wide; // the background's and the box's stretch
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << "width " << c.width;
+}
+
 class StoryBuildTest : public StoryTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(StoryBuildTest, StartsHiddenCentredAndStretchedToTheWindow)
@@ -172,6 +177,11 @@ struct BrokenLayoutCase {
     const char* replacement; // null: the node is left out
     const char* logged;
 };
+
+void PrintTo(const BrokenLayoutCase& c, std::ostream* os)
+{
+    *os << c.node << (c.replacement ? " of the wrong kind" : " missing");
+}
 
 class StoryBrokenLayoutTest : public StoryTest, public ::testing::WithParamInterface<BrokenLayoutCase> {};
 
@@ -294,6 +304,11 @@ struct SpeakerCase {
     size_t catSounds;
 };
 
+void PrintTo(const SpeakerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StorySpeakerTest : public StoryTest, public ::testing::WithParamInterface<SpeakerCase> {};
 
 TEST_P(StorySpeakerTest, StagesTheLine)
@@ -330,6 +345,58 @@ INSTANTIATE_TEST_SUITE_P(
         SpeakerCase{"grandpa", &StoryLayer::grandpaSays, {402, -600}, 620, {420, 130}, 400, 255, 0, 0},
         SpeakerCase{"cat", &StoryLayer::catSays, {-402, -600}, 80, {280, 130}, 400, 0, 255, 1},
         SpeakerCase{"narrator", &StoryLayer::asideSays, {402, -600}, 620, {350, 130}, 600, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The portraits over a line's first 0.3 s after another speaker's line has
+// settled: the speaker blinks or fades in, the other fades out at its pace.
+struct HandOverCase {
+    const char* name;
+    std::function<void(StoryLayer*, std::string)> before, line;
+    // Opacity at 0.05, 0.1, 0.15, 0.2 and 0.3 s after the call.
+    std::vector<int> grandpa, cat;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoryHandOverTest : public StoryTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(StoryHandOverTest, PortraitsFadeAtTheirOwnPace)
+{
+    const HandOverCase& c = GetParam();
+    StoryLayer* story = addStory();
+    ASSERT_NE(story, nullptr);
+    c.before(story, "before");
+    wait(1);
+    c.line(story, "line");
+    std::vector<int> grandpa, cat;
+    for (double t : {0.05, 0.05, 0.05, 0.05, 0.1}) {
+        wait(t);
+        grandpa.push_back(story->grandpa->getOpacity());
+        cat.push_back(story->cat->getOpacity());
+    }
+    for (size_t i = 0; i < grandpa.size(); ++i) {
+        EXPECT_NEAR(grandpa[i], c.grandpa[i], 2) << "grandpa, sample " << i;
+        EXPECT_NEAR(cat[i], c.cat[i], 2) << "cat, sample " << i;
+    }
+    EXPECT_EQ(story->dialog->getOpacity(), 255); // the box stays up between lines
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StoryHandOverTest,
+    ::testing::Values(
+        HandOverCase{"catThenGrandpa", &StoryLayer::catSays, &StoryLayer::grandpaSays, {0, 0, 64, 128, 255},
+                     {191, 128, 64, 0, 0}},
+        HandOverCase{"grandpaThenCat", &StoryLayer::grandpaSays, &StoryLayer::catSays, {128, 0, 0, 0, 0},
+                     {0, 0, 128, 255, 255}},
+        HandOverCase{"catTwice", &StoryLayer::catSays, &StoryLayer::catSays, {0, 0, 0, 0, 0},
+                     {128, 0, 128, 255, 255}},
+        HandOverCase{"grandpaThenNarrator", &StoryLayer::grandpaSays, &StoryLayer::asideSays, {128, 0, 0, 0, 0},
+                     {0, 0, 0, 0, 0}},
+        HandOverCase{"catThenNarrator", &StoryLayer::catSays, &StoryLayer::asideSays, {0, 0, 0, 0, 0},
+                     {128, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoryTest, SameSpeakerTwiceBlinksAndReplacesTheText)
