@@ -35,7 +35,7 @@ cat > "$root/csb/StoryLayer.csb" <<'JSON'
       {"kind": "Sprite", "name": "sanjiao", "picture": "story/sanjiao.png", "size": [36, 28],
        "position": [330, -600], "z": 3},
       {"kind": "Button", "name": "btnContinue", "normal": "story/btnContinue.png", "size": [200, 80],
-       "position": [0, -300], "z": 3},
+       "position": [0, -570], "z": 3},
       {"kind": "Button", "name": "btnSkip", "normal": "story/btnSkip.png", "size": [140, 64],
        "position": [270, 588], "z": 3}
     ]
