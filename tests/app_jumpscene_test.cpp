@@ -1,3 +1,5 @@
+#include "support/ScreenFixture.h"
+
 #include "app/AudioUtils.h"
 #include "app/JumpScene.h"
 #include "engine/actions/Actions.h"
@@ -20,33 +22,20 @@ namespace {
 
 using engine::Director;
 
-class JumpSceneTest : public ::testing::Test {
+class JumpSceneTest : public ScreenTest {
 protected:
+    JumpSceneTest() : ScreenTest(1.0 / 60) {}
     void SetUp() override
     {
         engine::FileUtils::getInstance().setAssetRoot(PRALINOR_SOURCE_DIR "/assets");
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
-        Director::getInstance()->setAnimationInterval(1.0 / 60);
-        engine::AudioEngine::getInstance()->reset();
-        AudioUtils::sound = true;
-        scene = engine::Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->stepFrame();
+        ScreenTest::SetUp();
     }
     void TearDown() override
     {
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
+        ScreenTest::TearDown();
         engine::FileUtils::getInstance().setAssetRoot("assets");
     }
     static void frames(int n) { Director::getInstance()->stepFrames(n); }
-    static void useScreenWidth(float width)
-    {
-        auto* view = engine::GLView::createWithFrameSize("test", engine::Size(width, 1280));
-        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
-        Director::getInstance()->setOpenGLView(view);
-    }
     // The tip number shown on node, 0 for none.
     static int tipOn(const engine::Node* node)
     {
@@ -65,7 +54,6 @@ protected:
         return static_cast<size_t>(std::count(j.begin(), j.end(), "effect music/guochang.mp3"));
     }
 
-    engine::Scene* scene = nullptr;
 };
 
 // Runs first: the start of the game enters its first screen before any leave.

@@ -1,3 +1,5 @@
+#include "support/ScreenFixture.h"
+
 #include "app/AudioUtils.h"
 #include "app/BaseLayer.h"
 #include "app/MyUtils.h"
@@ -22,32 +24,8 @@ using engine::Director;
 using engine::Vec2;
 using Phase = engine::ui::Widget::TouchEventType;
 
-class PopupTest : public ::testing::Test {
+class PopupTest : public ScreenTest {
 protected:
-    void SetUp() override
-    {
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
-        Director::getInstance()->setAnimationInterval(0.01);
-        engine::AudioEngine::getInstance()->reset();
-        AudioUtils::sound = true;
-        scene = engine::Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->stepFrame();
-    }
-    void TearDown() override
-    {
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
-        Director::getInstance()->setAnimationInterval(1.0 / 60);
-    }
-    // A screen of the given width in design points (height fixed at 1280).
-    static void useScreenWidth(float width)
-    {
-        auto* view = engine::GLView::createWithFrameSize("test", engine::Size(width, 1280));
-        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
-        Director::getInstance()->setOpenGLView(view);
-    }
     static engine::ui::Button* button(Vec2 at, std::function<void(engine::Ref*, Phase)> handler)
     {
         auto* b = engine::ui::Button::create();
@@ -66,7 +44,6 @@ protected:
     }
     static void wait(double seconds) { Director::getInstance()->stepSeconds(seconds); }
 
-    engine::Scene* scene = nullptr;
 };
 
 TEST_F(PopupTest, PopupSwallowsTouchesButItsButtonsWork)

@@ -1,3 +1,5 @@
+#include "support/ScreenFixture.h"
+
 #include "app/AudioUtils.h"
 #include "app/MyLabel.h"
 #include "engine/assets/FileUtils.h"
@@ -33,36 +35,20 @@ const std::string kPack = PRALINOR_SOURCE_DIR "/assets";
 
 // The story layer of the demo pack on a running scene, stepped in 0.01 s frames
 // so the line timings fall on whole frames.
-class StoryTest : public ::testing::Test {
+class StoryTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
-        Director::getInstance()->setAnimationInterval(0.01);
         engine::FileUtils::getInstance().setAssetRoot(kPack);
-        engine::AudioEngine::getInstance()->reset();
-        AudioUtils::sound = true;
-        scene = engine::Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        Director::getInstance()->stepFrame();
+        ScreenTest::SetUp();
     }
     void TearDown() override
     {
-        Director::getInstance()->reset();
-        Director::getInstance()->setOpenGLView(nullptr);
-        Director::getInstance()->setAnimationInterval(1.0 / 60);
+        ScreenTest::TearDown();
         engine::AutoreleasePool::getInstance().clear();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::AudioEngine::getInstance()->reset();
         engine::FileUtils::getInstance().setAssetRoot(kPack);
-    }
-    // A window of the given width in design points (the height fits 1280).
-    static void useScreenWidth(float width)
-    {
-        auto* view = engine::GLView::createWithFrameSize("test", engine::Size(width, 1280));
-        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
-        Director::getInstance()->setOpenGLView(view);
     }
     StoryLayer* addStory()
     {
@@ -101,7 +87,6 @@ protected:
         return static_cast<size_t>(std::count(j.begin(), j.end(), "effect " + file));
     }
 
-    engine::Scene* scene = nullptr;
 };
 
 // ---------------------------------------------------------------- building
