@@ -33,8 +33,8 @@ int awardPiece(int level, int bestStarsBefore)
     if (missing.empty()) {
         return 0;
     }
-    // The draw is made in single precision, where the largest generator
-    // values round r up to 1; those take the last missing piece.
+    // r is a float, so the generator's largest values round it up to 1.0;
+    // those take the last missing piece instead of one past the list.
     const float r = static_cast<float>(lrand48()) * 0x1p-31f;
     const int m = static_cast<int>(missing.size());
     const int k = std::min(static_cast<int>(static_cast<float>(m) * r), m - 1);

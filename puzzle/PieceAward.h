@@ -1,14 +1,14 @@
 #pragma once
-// The piece a level's first win gives to the current picture.
+// The piece a level's first win adds to the picture being collected.
 //
-// A level listed in pieceLevels gives, on its first win, one random missing
-// piece: "PiecesInf" is written and flushed at once, and the map is told which
-// piece to reveal (LevelScene::newPiecesIndex, popPuzzle, playNext).
+// The first win of a level in pieceLevels gives one random piece still
+// missing: "PiecesInf" is written and flushed at once, then the map is told
+// which piece to reveal (LevelScene::newPiecesIndex, popPuzzle, playNext).
 #include <array>
 
-// The levels whose first win gives a piece: 16 per picture row for rows 1 to
-// 6, then 32 entries 999, a level that does not exist. Only membership counts;
-// the rows only group the levels.
+// The levels that give a piece, sixteen a line for the first six pictures.
+// The last 32 slots hold 999, a level the game never reaches. A level gives a
+// piece for whichever picture is current; the lines only keep the table readable.
 inline constexpr std::array<int, 128> pieceLevels = {
     6, 10, 16, 20, 27, 33, 39, 43, 46, 49, 56, 60, 65, 70, 75, 80,
     81, 87, 94, 100, 103, 109, 114, 118, 125, 132, 138, 140, 144, 149, 154, 159,
@@ -22,7 +22,7 @@ inline constexpr std::array<int, 128> pieceLevels = {
 
 bool isPieceLevel(int level);
 
-// Run by the level-won pop-up. `bestStarsBefore` is the level's stored best
+// Called when a level is won. `bestStarsBefore` is the level's stored best
 // before this win; only a first win (0) of a listed level gives a piece.
 // Returns the piece's number 1..16, or 0 when none was given.
 int awardPiece(int level, int bestStarsBefore);
