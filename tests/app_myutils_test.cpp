@@ -1,3 +1,5 @@
+#include "support/ScreenFixture.h"
+
 #include "app/AudioUtils.h"
 #include "app/MyUtils.h"
 #include "app/Reward.h"
@@ -147,7 +149,7 @@ TEST_F(MyUtilsAssets, TextsFromTheDictionary)
 }
 
 // The reward show on a scene, with icons from a small manifest.
-class RewardShowTest : public ::testing::Test {
+class RewardShowTest : public ScreenTest {
 protected:
     void SetUp() override
     {
@@ -157,21 +159,11 @@ protected:
         engine::FileUtils::getInstance().setAssetRoot(dir.string());
         // The burst armature: a placeholder is registered even without its file.
         engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("ani/jiangpingzhanshi02/jiangpingzhanshi02.ExportJson");
-
-        auto* d = engine::Director::getInstance();
-        d->reset();
-        d->setAnimationInterval(0.01);
-        engine::AudioEngine::getInstance()->reset();
-        AudioUtils::sound = true;
-        scene = engine::Scene::create();
-        d->runWithScene(scene);
-        d->stepFrame();
+        ScreenTest::SetUp();
     }
     void TearDown() override
     {
-        auto* d = engine::Director::getInstance();
-        d->reset();
-        d->setAnimationInterval(1.0 / 60);
+        ScreenTest::TearDown();
         engine::ArmatureDataManager::destroyInstance();
         engine::FileUtils::getInstance().setAssetRoot("assets");
         std::filesystem::remove_all(dir);
@@ -214,7 +206,6 @@ protected:
     }
 
     std::filesystem::path dir;
-    engine::Scene* scene = nullptr;
     int frames = 0;
 };
 
