@@ -23,6 +23,13 @@ constexpr int kBlowTrack = 50;
 
 } // namespace
 
+std::string GameKernel::bubbleMachineName(int x, int y)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "pp_bg_%d_%d", x, y);
+    return name;
+}
+
 void GameKernel::doPPBg()
 {
     for (int y = 0; y < rows; ++y) {
@@ -32,8 +39,7 @@ void GameKernel::doPPBg()
                 continue;
             }
             const int was = counter++;
-            char name[32];
-            std::snprintf(name, sizeof name, "pp_bg_%d_%d", x, y);
+            const std::string name = bubbleMachineName(x, y);
             // The base may be missing (its skeleton was not loaded): the machine blows all the same.
             auto* base = dynamic_cast<engine::SkeletonAnimation*>(boardClip->getChildByName(name));
             if (was >= kReadyCount) {

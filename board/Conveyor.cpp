@@ -40,13 +40,6 @@ std::string backgroundName(int path, int step)
     return name;
 }
 
-std::string machineName(int x, int y)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "pp_bg_%d_%d", x, y);
-    return name;
-}
-
 struct Cell {
     int x;
     int y;
@@ -106,7 +99,7 @@ Load lift(GameKernel& k, Cell c)
     if (k.bubbleMachineCounters[c.x][c.y] >= 0) {
         load.counter = k.bubbleMachineCounters[c.x][c.y];
         k.bubbleMachineCounters[c.x][c.y] = -1;
-        load.machine = k.boardClip->getChildByName(machineName(c.x, c.y));
+        load.machine = k.boardClip->getChildByName(GameKernel::bubbleMachineName(c.x, c.y));
     }
     return load;
 }
@@ -144,7 +137,7 @@ void putDown(GameKernel& k, Load& load, Cell from, Cell into, int path, int step
     if (load.counter >= 0) {
         k.bubbleMachineCounters[into.x][into.y] = load.counter;
         if (load.machine) {
-            load.machine->setName(machineName(into.x, into.y));
+            load.machine->setName(GameKernel::bubbleMachineName(into.x, into.y));
             carry(load.machine, from, into, k.getPoint(into.x, into.y));
         }
     }

@@ -321,6 +321,8 @@ public:
     //      board/Spreading.cpp: blockers that act after a cascade ----
     bool sprayPopcorn();
     void doPPBg();
+    // The name of the bubble machine's base on cell (x, y): "pp_bg_%d_%d".
+    static std::string bubbleMachineName(int x, int y);
     bool doNut();
     void buildSquare2(int x, int y);
     void extendObstacle();

@@ -193,8 +193,7 @@ void duelTile(GameKernel& k, int n, int x, int y, const std::string& name)
 void bubbleMachine(GameKernel& k, int x, int y)
 {
     k.bubbleMachineCounters[x][y] = 1;
-    char nodeName[32];
-    std::snprintf(nodeName, sizeof nodeName, "pp_bg_%d_%d", x, y);
+    const std::string nodeName = GameKernel::bubbleMachineName(x, y);
     if (engine::Node* old = k.boardClip->getChildByName(nodeName)) {
         platform::log("level %d: a second bubble machine at (%d, %d) replaces the first", k.levelNumber, x, y);
         old->removeFromParent();
@@ -565,9 +564,7 @@ void GameKernel::initMap()
             if (bubbleMachineCounters[x][y] >= 0) {
                 platform::log("level %d: cell (%d, %d) is not on the board but holds a bubble machine, removed",
                               levelNumber, x, y);
-                char machine[32];
-                std::snprintf(machine, sizeof machine, "pp_bg_%d_%d", x, y);
-                if (engine::Node* node = boardClip->getChildByName(machine)) {
+                if (engine::Node* node = boardClip->getChildByName(bubbleMachineName(x, y))) {
                     node->removeFromParent();
                 }
                 bubbleMachineCounters[x][y] = -1;
