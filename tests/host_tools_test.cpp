@@ -64,6 +64,19 @@ void writeDemoStore(const HostRun& host)
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
+// Level 2 played with `script` on the store in the host's folder; `log` gets
+// the run's log. The run ends cleanly, with no sanitizer report.
+void playLevel2(HostRun& host, const std::string& script, std::string& log)
+{
+    std::string out;
+    ASSERT_EQ(host.run({"--level", "2", "--script", host.file("tools.txt", script), "--log", host.path("run.log")},
+                       &out),
+              0)
+        << out;
+    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
+    log = host.read("run.log");
+}
+
 // Level 2 from its start; its board covers the window's centre, where the
 // tools are aimed. The tool buttons stand at (90, 178), (270, 178), (450, 178).
 TEST(HostTools, AimedToolsAreUsedOnTheBoardAndSavedToTheStore)
@@ -77,12 +90,8 @@ TEST(HostTools, AimedToolsAreUsedOnTheBoardAndSavedToTheStore)
                                "dump " + host.path("used.json") + "\n"
                                "tap 450 178\nwait 0.5\ntap 360 640\nwait 8\n"
                                "quit\n";
-    std::string out;
-    ASSERT_EQ(host.run({"--level", "2", "--script", host.file("tools.txt", script), "--log", host.path("run.log")},
-                       &out),
-              0)
-        << out;
-    const std::string log = host.read("run.log");
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(playLevel2(host, script, log));
     EXPECT_NE(log.find("[{\"propsId\":\"tool1\",\"propsLeft\":2}]"), std::string::npos) << log;
     EXPECT_NE(log.find("[{\"propsId\":\"tool3\",\"propsLeft\":2}]"), std::string::npos);
     EXPECT_TRUE(hasName(host.readJson("aim.json"), "tool_snow"));
@@ -94,7 +103,6 @@ TEST(HostTools, AimedToolsAreUsedOnTheBoardAndSavedToTheStore)
     EXPECT_EQ(storedInt(db, "tool_1"), 3);
     EXPECT_EQ(storedInt(db, "tool_2"), 2);
     EXPECT_EQ(storedInt(db, "out_tool_1"), 2);
-    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
 }
 
 TEST(HostTools, AToolWithNoneLeftShowsThePlusLogsGoToBuyAndSpendsNothing)
@@ -109,12 +117,8 @@ TEST(HostTools, AToolWithNoneLeftShowsThePlusLogsGoToBuyAndSpendsNothing)
                                "dump " + host.path("after.json") + "\n"
                                "tap 360 640\nwait 3\n"
                                "quit\n";
-    std::string out;
-    ASSERT_EQ(host.run({"--level", "2", "--script", host.file("tools.txt", script), "--log", host.path("run.log")},
-                       &out),
-              0)
-        << out;
-    const std::string log = host.read("run.log");
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(playLevel2(host, script, log));
     EXPECT_NE(log.find("go to buy tools"), std::string::npos);
     EXPECT_EQ(log.find("\"propsId\":\"tool2\""), std::string::npos);
     const json after = host.readJson("after.json");
