@@ -56,13 +56,9 @@ bool GameKernel::checkGame()
         if (levelMode == MODE_DUEL) {
             pkShowWin();
         } else if (movesLeft >= 0) {
-            // the bonus phase spends the moves left here
-            coverBoard();
-            showWin();
+            levelComplete();
         } else if (hasSpecial()) {
-            // the bonus phase fires the leftover specials here
-            coverBoard();
-            showWin();
+            doHarvest();
         } else {
             coverBoard();
             showWin();
@@ -74,8 +70,7 @@ bool GameKernel::checkGame()
     if (lost) {
         platform::log("----- you are Lose ! -------");
         takeInput();
-        // a target level's out-of-moves offers show here; a lost duel goes
-        // straight to the lose ending, since no move can undo it
+        // A lost duel goes straight to the lose pop-up: no move can undo it.
         loseSoon();
         return true;
     }
@@ -109,8 +104,18 @@ void GameKernel::showWin()
 
 void GameKernel::loseSoon()
 {
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                       engine::CallFunc::create([this] { finishLost(); })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+                                           if (levelMode == MODE_DUEL) {
+                                               showLose();
+                                           } else {
+                                               showOutOfMove();
+                                           }
+                                       })));
+}
+
+void GameKernel::showLose()
+{
+    finishLost();
 }
 
 void GameKernel::finishLost()

@@ -350,9 +350,11 @@ public:
     bool checkGame();
     // Log the outcome and go back to the map (once: a second ending does nothing).
     void finishLost();
-    // The lose ending 0.5 s from now.
+    // The out-of-moves offers, or for a duel the lose pop-up, 0.5 s from now.
     void loseSoon();
     void finishWon();
+    // The lose pop-up on the board.
+    void showLose();
 
     // ---- level/BoardDisplay.cpp ----
     void initStar(engine::Node* bar);
@@ -378,6 +380,22 @@ public:
     void onMusicTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void onSoundTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void onQuitTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // ---- level/BonusPhase.cpp: the moves left cashed in before the win pop-up ----
+    void levelComplete();
+    void harvestTime();
+    void doHarvest();
+    void rewardGift(int n);
+
+    // ---- level/VideoOffers.cpp: rewarded videos during the level ----
+    bool switchWork(const std::string& name, int value);
+    void videoResult(engine::Ref* sender);
+
+    // ---- level/ReviveOffers.cpp: the out-of-moves offers ----
+    void showOutOfMove();
+
+    // ---- level/Tutorial.cpp: the guided lessons ----
+    void showGrade();
 
     // ---- members ----
     BaseBox* boxes[kBoardCols][kBoardRows];

@@ -288,7 +288,7 @@ void GameKernel::afterFill()
         markObstacle();
         setBigObjCan();
         if (bonusPhase && hasSpecial()) {
-            // the bonus phase fires its leftover specials here
+            doHarvest();
             return;
         }
         AudioUtils::playClearSound(comboCount + 1);
@@ -366,7 +366,7 @@ void GameKernel::handOver(bool settled, const InputHold& turn)
     }
 
     if (settled) {
-        // the next tutorial step shows here
+        showGrade();
     }
 
     if (isDuel) {

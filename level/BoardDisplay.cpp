@@ -263,7 +263,7 @@ void GameKernel::startPlay(const InputHold& opening)
         engine::Vec2 to = getActualPoint(engine::Vec2(0.875f * winSize.width, 0.1f * winSize.height + 35));
         pauseButton->runAction(engine::EaseBackOut::create(engine::MoveTo::create(0.3f, to)));
     }
-    // the tutorial step shows here
+    showGrade();
     startTipTimer();
     if (!movable) {
         exchangeBox();

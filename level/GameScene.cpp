@@ -100,6 +100,10 @@ void GameScene::onEnter()
 GameScene::~GameScene()
 {
     propBuyVideo = false;
+    // No pop-up may attach to a freed layer.
+    if (myGameScene == this) {
+        myGameScene = nullptr;
+    }
 }
 
 bool GameScene::switchWork(const std::string& name, int value)

@@ -1,5 +1,7 @@
 #include "map/LevelScene.h"
 
+#include "level/GameScene.h"
+
 int LevelScene::curLevel = 1;
 LevelScene* LevelScene::myLevelScene = nullptr;
 bool LevelScene::popLayer = false;
@@ -16,6 +18,7 @@ int LevelScene::newPiecesIndex = -1;
 int LevelScene::freeBoots = 0;
 bool LevelScene::g_bringBoots[3] = {false, false, false};
 int LevelScene::gameMode = 0;
+bool LevelScene::refuseLife = false;
 
 engine::Scene* LevelScene::createScene()
 {
@@ -30,6 +33,9 @@ bool LevelScene::init()
         return false;
     }
     myLevelScene = this;
+    // A visit to the map ends any level or carnival run.
+    GameScene::myGameScene = nullptr;
+    GameScene::g_sceneType = 0;
     return true;
 }
 

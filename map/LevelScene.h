@@ -26,4 +26,8 @@ public:
     static int freeBoots;
     static bool g_bringBoots[3];
     static int gameMode;
+    static bool refuseLife; // the life gift pack was declined
+
+    // The top bar's coin panel; the map's top bar builds it.
+    engine::Node* coinPanel = nullptr;
 };

@@ -176,7 +176,7 @@ TEST_F(LevelSceneHost, LevelThatCannotStartGoesBackToTheMap)
     }
 }
 
-TEST_F(LevelSceneHost, GoingClearsTheToolShopVideoFlagButNotTheSharedPointer)
+TEST_F(LevelSceneHost, GoingClearsTheToolShopVideoFlagAndTheSharedPointer)
 {
     GameScene* layer = runLevel(0); // leaves for the map by itself
     ASSERT_TRUE(layer);
@@ -186,7 +186,7 @@ TEST_F(LevelSceneHost, GoingClearsTheToolShopVideoFlagButNotTheSharedPointer)
     engine::AutoreleasePool::getInstance().clear();
     ASSERT_TRUE(dynamic_cast<LevelScene*>(director()->getRunningScene()->getChildren().front()));
     EXPECT_FALSE(GameScene::propBuyVideo);
-    EXPECT_EQ(GameScene::myGameScene, layer); // the map's own start clears it
+    EXPECT_EQ(GameScene::myGameScene, nullptr); // no pop-up may attach to the freed layer
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#include "level/LoseLayer.h"
+
+bool LoseLayer::init()
+{
+    return BaseLayer::init();
+}

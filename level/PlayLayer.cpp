@@ -1,0 +1,6 @@
+#include "level/PlayLayer.h"
+
+bool PlayLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,4 @@
+// The guided lessons of the first levels.
+#include "board/GameKernel.h"
+
+void GameKernel::showGrade() {}

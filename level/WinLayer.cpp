@@ -1,0 +1,8 @@
+#include "level/WinLayer.h"
+
+bool WinLayer::init()
+{
+    return BaseLayer::init();
+}
+
+void WinLayer::setData(int, int) {}

@@ -1,0 +1,6 @@
+#include "map/LibaoLayer.h"
+
+bool LibaoLayer::init()
+{
+    return BaseLayer::init();
+}

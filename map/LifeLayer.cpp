@@ -1,0 +1,6 @@
+#include "map/LifeLayer.h"
+
+bool LifeLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/PoorLayer.h"
+
+bool PoorLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/ShopLayer.h"
+
+bool ShopLayer::init()
+{
+    return BaseLayer::init();
+}
