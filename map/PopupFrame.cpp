@@ -1,0 +1,68 @@
+#include "map/PopupFrame.h"
+
+#include "engine/scene/Director.h"
+#include "engine/ui/Layout.h"
+#include "level/GameScene.h"
+#include "map/LevelScene.h"
+
+namespace popup {
+
+engine::Node* findNode(engine::Node* parent, const char* name, const char* file, const char* who)
+{
+    if (!parent) {
+        return nullptr;
+    }
+    engine::Node* node = parent->getChildByName(name);
+    if (!node) {
+        platform::log("%s: %s has no node \"%s\"", who, file, name);
+    }
+    return node;
+}
+
+engine::ui::Layout* blackPanel(int opacity)
+{
+    auto* panel = engine::ui::Layout::create();
+    panel->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    panel->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
+    panel->setBackGroundColor(engine::Color3B::BLACK);
+    panel->setBackGroundColorOpacity(static_cast<uint8_t>(opacity));
+    panel->setTouchEnabled(true);
+    return panel;
+}
+
+engine::Node* liveMap()
+{
+    LevelScene* map = LevelScene::myLevelScene;
+    return map && map->isRunning() ? map : nullptr;
+}
+
+engine::Node* liveLevel()
+{
+    GameScene* level = GameScene::myGameScene;
+    return level && level->isRunning() ? level : nullptr;
+}
+
+bool addShopOrNotice(engine::Node* layer, const char* what, const char* who)
+{
+    if (!layer) {
+        return false;
+    }
+    engine::Node* parent = liveMap();
+    int tag = kTagShopOnMap;
+    if (!parent) {
+        parent = liveLevel();
+        tag = kTagShopInLevel;
+    }
+    if (!parent) {
+        platform::log("%s: no map or level scene for the %s", who, what);
+        return false;
+    }
+    if (parent->getChildByTag(tag)) {
+        platform::log("%s: a shop or notice is already open (tag %d); the %s is not opened", who, tag, what);
+        return false;
+    }
+    parent->addChild(layer, kZ, tag);
+    return true;
+}
+
+} // namespace popup
