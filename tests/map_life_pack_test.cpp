@@ -3,12 +3,16 @@
 // untaken from a scene that stays.
 #include "support/MapPopupFixture.h"
 
+#include "support/LevelPlayFixture.h"
+
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "level/PlayLayer.h"
 #include "map/LibaoLayer.h"
 #include "map/LifeLayer.h"
+#include "map/PoorLayer.h"
+#include "map/ShopLayer.h"
 
 namespace {
 
@@ -213,6 +217,77 @@ TEST_F(LifePackTest, WithoutItsLayoutThePackClosesItselfAndLeavesTheLivesPopUp)
     EXPECT_EQ(pack->getParent(), nullptr);
     EXPECT_EQ(livesPopUps().size(), 1u);
     std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- inside a level
+
+// With no map live the pack's lives pop-up goes onto the level scene, and the
+// lives pop-up's shop or notice takes that scene's one shop tag, 10002.
+class LifePackInLevelTest : public JavaLevelPlayTest<> {
+protected:
+    void SetUp() override
+    {
+        JavaLevelPlayTest<>::SetUp();
+        platform::FrameQueue::shared().setFrameThread();
+        LevelScene::curLevel = 3;
+        director()->runWithScene(GameScene::createScene());
+        director()->stepFrame();
+        level = GameScene::myGameScene;
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override
+    {
+        JavaLevelPlayTest<>::TearDown();
+        platform::FrameQueue::shared().clear();
+        GameScene::myGameScene = nullptr;
+        LevelScene::popLayer = false;
+        LevelScene::refuseLife = false;
+    }
+    static void tap(engine::Node* node)
+    {
+        ASSERT_NE(node, nullptr);
+        const engine::Size s = node->getContentSize();
+        const engine::Vec2 p = node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        director()->queueTouchBegan(1, p);
+        director()->stepFrame();
+        director()->queueTouchEnded(1, p);
+        director()->stepFrame();
+    }
+    GameScene* level = nullptr;
+};
+
+TEST_F(LifePackInLevelTest, LivesPopUpAndItsShopGoOnTheLevelScene)
+{
+    LibaoLayer* pack = LibaoLayer::create();
+    level->addChild(pack, 500);
+    director()->stepFrame();
+    pack->removeFromParent();
+    auto found = childrenOf<LifeLayer>(level);
+    ASSERT_EQ(found.size(), 1u);
+    LifeLayer* lives = found[0];
+    EXPECT_EQ(lives->getLocalZOrder(), 500);
+    EXPECT_EQ(lives->getTag(), engine::Node::INVALID_TAG);
+
+    PropSystem::getInstance()->coin = 0;
+    platform::JavaSideConfig cfg = platform::JavaSide::config();
+    cfg.switches["pay_estimate"] = 0;
+    platform::JavaSide::setConfig(cfg);
+    platform::JavaSide::deliverPending();
+    tap(lives->btnRefill);
+    platform::JavaSide::deliverPending();
+    engine::Node* notice = level->getChildByTag(10002);
+    ASSERT_NE(dynamic_cast<PoorLayer*>(notice), nullptr);
+    EXPECT_EQ(notice->getLocalZOrder(), 500);
+
+    // One shop or notice at a time on the level scene.
+    level->removeChild(notice); // out of the way of the refill button, the tag still taken below
+    level->addChild(PoorLayer::create(), 0, 10002);
+    platform::LogCapture log;
+    tap(lives->btnRefill);
+    platform::JavaSide::deliverPending();
+    EXPECT_TRUE(log.contains("a shop or notice is already open (tag 10002)"));
+    EXPECT_EQ(childrenOf<PoorLayer>(level).size(), 1u);
+    EXPECT_TRUE(childrenOf<ShopLayer>(level).empty());
 }
 
 } // namespace

@@ -36,6 +36,19 @@
 #include <string>
 #include <vector>
 
+// The children of parent that are of kind T, in drawing order.
+template <class T>
+std::vector<T*> childrenOf(engine::Node* parent)
+{
+    std::vector<T*> out;
+    for (engine::Node* c : parent->getChildren()) {
+        if (auto* t = dynamic_cast<T*>(c)) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
 class MapPopupTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 0.01;
@@ -185,18 +198,6 @@ protected:
     int saved(const std::string& key) const { return storedInt(storePath, key); }
     // Everything written so far on disk, as a saved game starts.
     static void flush() { engine::PlayerStore::getInstance().flush(); }
-
-    template <class T>
-    static std::vector<T*> childrenOf(engine::Node* parent)
-    {
-        std::vector<T*> out;
-        for (engine::Node* c : parent->getChildren()) {
-            if (auto* t = dynamic_cast<T*>(c)) {
-                out.push_back(t);
-            }
-        }
-        return out;
-    }
 
     engine::Scene* scene = nullptr;
     LevelScene* map = nullptr;
