@@ -151,20 +151,21 @@ void LifeLayer::initUi()
 
 bool LifeLayer::switchWork(const std::string& name, int value)
 {
-    bool* asked = name == "incentive_ad" ? &m_askedAd : name == "pay_estimate" ? &m_askedPay : nullptr;
-    if (!asked) {
+    const bool ad = name == "incentive_ad";
+    if (!ad && name != "pay_estimate") {
         return false;
     }
-    if (!*asked) {
+    bool& asked = ad ? m_askedAd : m_askedPay;
+    if (!asked) {
         platform::log("LifeLayer: answer %s=%d to no question of ours, ignored", name.c_str(), value);
         return false;
     }
-    *asked = false;
+    asked = false;
     if (m_closing) {
         platform::log("LifeLayer: answer %s=%d after the close, ignored", name.c_str(), value);
         return false;
     }
-    if (asked == &m_askedAd) {
+    if (ad) {
         hasVideo(value == 1 && SDKUtil::hasVideo(SDKUtil::videoLife) ? 1 : 0);
     } else if (value == 1) {
         showShop();

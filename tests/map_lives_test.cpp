@@ -313,6 +313,20 @@ TEST_F(LivesTest, TwoShortPressesBeforeTheAnswerOpenOneShop)
     EXPECT_EQ(calls("isOpen").size(), 3u); // the video question and the two presses
 }
 
+TEST_F(LivesTest, AnAnswerArrivingAfterTheCloseOpensNothing)
+{
+    setCoins(0);
+    LifeLayer* layer = openAnswered();
+    tap(layer->btnRefill);
+    tap(layer->btnClose);
+    platform::LogCapture log;
+    answer();
+    EXPECT_EQ(map->getChildByTag(10001), nullptr);
+    EXPECT_TRUE(log.contains("answer pay_estimate=1 after the close, ignored"));
+    wait(0.25);
+    EXPECT_TRUE(childrenOf<LifeLayer>(map).empty());
+}
+
 // ---------------------------------------------------------------- video life
 
 TEST_F(LivesTest, VideoLifeAddsOneWithoutCapAndSavesIt)
