@@ -401,6 +401,7 @@ TEST_F(LivesTest, ClosingInsideThePreLevelPopUpLeavesTheMapIdle)
 {
     PlayLayer* play = nullptr;
     LifeLayer* layer = openInPlay(&play);
+    engine::RefPtr<LifeLayer> held(layer);
     answer();
     tap(layer->btnClose);
     wait(0.25);
@@ -435,6 +436,7 @@ TEST_P(LivesSuggestTest, SuggestsTheCarnivalOnlyPastLevelFortyNineWithThePackRef
     PlayLayer* play = PlayLayer::create();
     map->addChild(play, 500, 10000);
     LifeLayer* layer = openOnMap();
+    engine::RefPtr<LifeLayer> held(layer);
     answer();
     const size_t before = scene->getChildrenCount();
     platform::LogCapture log;
