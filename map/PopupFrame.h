@@ -6,8 +6,6 @@
 #include "engine/scene/Node.h"
 #include "platform/Log.h"
 
-#include <string>
-
 namespace engine::ui {
 class Layout;
 }
@@ -39,12 +37,12 @@ T* find(engine::Node* parent, const char* name, const char* file, const char* wh
 // A window-sized black panel of the given opacity that takes every touch.
 engine::ui::Layout* blackPanel(int opacity);
 
-// The live map layer, or null (a map being torn down no longer counts).
+// The live map layer, or null (one that has left the running scene does not count).
 engine::Node* liveMap();
 // The live level scene layer, or null.
 engine::Node* liveLevel();
 
-// Puts a coin shop or short-of-coins notice where the frame wants it: on the
+// Puts a coin shop or short-of-coins notice where the pop-ups put it: on the
 // live map at z 500 with tag 10001, else on the live level scene at z 500
 // with tag 10002. One at a time: while that tag is taken the layer is logged
 // and dropped. False when it was not added (no live layer, or taken).
