@@ -99,9 +99,9 @@ void LifeLayer::initData()
     }
     videoLeft = store.getIntegerForKey(kVideoNumKey, kDailyVideos);
     if (videoLeft < 0 || videoLeft > kDailyVideos) {
-        const int sound = videoLeft < 0 ? 0 : kDailyVideos;
-        platform::log("LifeLayer: stored %s %d read as %d", kVideoNumKey, videoLeft, sound);
-        videoLeft = sound;
+        const int fallback = videoLeft < 0 ? 0 : kDailyVideos;
+        platform::log("LifeLayer: stored %s %d read as %d", kVideoNumKey, videoLeft, fallback);
+        videoLeft = fallback;
     }
 }
 
