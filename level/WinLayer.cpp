@@ -109,6 +109,7 @@ bool WinLayer::init()
     LifeSystem::getInstance()->addLife(1);
     SDKUtil::finishLevel("normal", levelWon, 0);
     engine::NotificationCenter::getInstance()->addObserver(this, &WinLayer::videoResult, "VideoCallBack");
+    // The win asks for its interstitial with place value 1.
     SDKUtil::addInterstitialEvent(SDKUtil::interstitialDaily);
     return true;
 }

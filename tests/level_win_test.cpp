@@ -265,6 +265,28 @@ TEST_F(WinTest, TheDoublePaysTwiceTheRewardOnceAndFliesTheCoinsIn)
     EXPECT_EQ(coins(), 59) << "a repeated result pays nothing";
 }
 
+TEST_F(WinTest, TheDoubleOfANothingRewardPaysNothingAndFliesNoCoins)
+{
+    stored("lv-star-20", 2);
+    stored("maxlevel", 30);
+    stored("coin", 50);
+    PropSystem::resetInstance();
+    WinLayer* w = win(20, 2);
+    ASSERT_NE(w, nullptr);
+    answer();
+    wait(kOpening + 0.1);
+    ASSERT_TRUE(live(w->btnDouble)) << "offered with the same stars as the best";
+    const size_t children = w->root->getChildrenCount();
+    tap(w->btnDouble);
+    JavaSide::clearJournal();
+    answer(1.0);
+    EXPECT_EQ(coins(), 50);
+    ASSERT_EQ(calls("UMSaveProps").size(), 1u) << "the balance is still reported";
+    EXPECT_EQ(calls("UMSaveProps")[0].text(1), "reward");
+    EXPECT_EQ(w->root->getChildrenCount(), children);
+    EXPECT_EQ(w->rewardNum->getString(), "x0");
+}
+
 TEST_F(WinTest, AVideoResultForTheWinPlaceThatThisPopUpNeverAskedPaysNothing)
 {
     stored("maxlevel", 30);
