@@ -318,9 +318,8 @@ void GameKernel::pkShowWin()
         runAction(Sequence::create(DelayTime::create(1.0f + 0.15f * longestWait), CallFunc::create([this] {
                                        removeChildByName("pk_dark");
                                        AudioUtils::playWinMusic();
-                                       // the win pop-up shows here, with three stars
                                        starCount = 3;
-                                       finishWon();
+                                       openWinLayer(kDuelWinLayerZ);
                                    })));
     })));
 }

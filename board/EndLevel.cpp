@@ -1,15 +1,16 @@
 // Deciding whether the level has ended, and ending it.
 //
-// A decided level logs its outcome and goes back to the map behind the
-// transition cover:
-//   "level %d won: %d stars, score %d"   (finishWon; a won duel has 3 stars)
-//   "level %d lost: score %d"            (finishLost, which also sets LevelScene::gameLose)
+// A decided level logs its outcome as its pop-up opens on the board:
+//   "level %d won: %d stars, score %d"   (the win pop-up; a won duel has 3 stars)
+//   "level %d lost: score %d"            (the lose pop-up)
 // Nothing is saved here: the level's records belong to the win and lose pop-ups.
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
 #include "app/JumpScene.h"
 #include "board/BaseBox.h"
+#include "level/LoseLayer.h"
+#include "level/WinLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -98,8 +99,25 @@ void GameKernel::coverBoard()
 void GameKernel::showWin()
 {
     AudioUtils::playWinMusic();
-    // the win pop-up with the stars and the score shows here
-    finishWon();
+    openWinLayer(kWinLayerZ);
+}
+
+void GameKernel::openWinLayer(int z)
+{
+    if (levelEnded) {
+        return;
+    }
+    levelEnded = true;
+    takeInput();
+    platform::log("level %d won: %d stars, score %d", levelNumber, starCount, score);
+    WinLayer* win = WinLayer::create();
+    if (!win) {
+        platform::log("GameKernel: the win pop-up could not be made, back to the map");
+        leaveForMap();
+        return;
+    }
+    addChild(win, z);
+    win->setData(starCount, score);
 }
 
 void GameKernel::loseSoon()
@@ -115,30 +133,24 @@ void GameKernel::loseSoon()
 
 void GameKernel::showLose()
 {
-    finishLost();
-}
-
-void GameKernel::finishLost()
-{
     if (levelEnded) {
         return;
     }
     levelEnded = true;
     takeInput();
     platform::log("level %d lost: score %d", levelNumber, score);
-    LevelScene::gameLose = true;
-    JumpScene::leaveUi(engine::CallFunc::create(
-        [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
-}
-
-void GameKernel::finishWon()
-{
-    if (levelEnded) {
+    LoseLayer* lose = LoseLayer::create();
+    if (!lose) {
+        platform::log("GameKernel: the lose pop-up could not be made, back to the map");
+        LevelScene::gameLose = true;
+        leaveForMap();
         return;
     }
-    levelEnded = true;
-    takeInput();
-    platform::log("level %d won: %d stars, score %d", levelNumber, starCount, score);
+    addChild(lose, kLoseLayerZ);
+}
+
+void GameKernel::leaveForMap()
+{
     JumpScene::leaveUi(engine::CallFunc::create(
         [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
 }

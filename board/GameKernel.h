@@ -348,13 +348,20 @@ public:
     bool checkLose();
     bool hasSpecial();
     bool checkGame();
-    // Log the outcome and go back to the map (once: a second ending does nothing).
-    void finishLost();
     // The out-of-moves offers, or for a duel the lose pop-up, 0.5 s from now.
     void loseSoon();
-    void finishWon();
-    // The lose pop-up on the board.
+    // The win pop-up on the board at z with the stars reached, or the lose
+    // pop-up; the outcome is logged. Once: a second ending does nothing.
+    void openWinLayer(int z);
     void showLose();
+    // Back to the map behind the cover, when an ending pop-up cannot be made.
+    void leaveForMap();
+    // The win or the lose pop-up has opened: the level is decided.
+    bool levelDecided() const { return levelEnded; }
+    // The win pop-up over the board's cover; a duel's over its win show.
+    static constexpr int kWinLayerZ = 500;
+    static constexpr int kDuelWinLayerZ = 100;
+    static constexpr int kLoseLayerZ = 100;
 
     // ---- level/BoardDisplay.cpp ----
     void initStar(engine::Node* bar);

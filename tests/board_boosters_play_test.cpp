@@ -60,7 +60,7 @@ protected:
             }
         }
     }
-    bool levelOver() const { return director()->getRunningScene() != played.scene.get(); }
+    bool levelOver() const { return boardplay::decided(played.kernel.get(), played.scene.get()); }
 
     // Steps until input is on (true) or the level is over; false when stuck.
     bool untilInput(GameKernel* k)

@@ -365,14 +365,14 @@ TEST_F(PackBeltTest, AfterEveryMoveEachStepHasItsBackgroundAndItsPieceAtRest)
         SCOPED_TRACE("level " + std::to_string(level));
         ++beltLevels;
         ASSERT_TRUE(boardplay::waitForInput(k, started.scene.get()));
-        for (int move = 0; move < 5 && director()->getRunningScene() == started.scene.get(); ++move) {
+        for (int move = 0; move < 5 && !boardplay::decided(k, started.scene.get()); ++move) {
             SCOPED_TRACE("move " + std::to_string(move + 1));
             std::vector<boardplay::Swap> all = boardplay::swaps(k);
             auto s = std::find_if(all.begin(), all.end(), [](const boardplay::Swap& w) { return w.matches; });
             ASSERT_NE(s, all.end());
             boardplay::drag(k, *s);
             ASSERT_TRUE(boardplay::waitForInput(k, started.scene.get()));
-            if (director()->getRunningScene() != started.scene.get()) {
+            if (boardplay::decided(k, started.scene.get())) {
                 break;
             }
             director()->stepFrames(24); // the last landings' bounce

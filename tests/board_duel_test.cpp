@@ -7,6 +7,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "engine/store/PlayerStore.h"
+#include "level/LoseLayer.h"
+#include "level/WinLayer.h"
 #include "map/LevelScene.h"
 
 #include <algorithm>
@@ -462,6 +465,15 @@ TEST_F(BoardDuelTest, AWonDuelShowsItsWinAndEndsWithThreeStars)
     director()->stepSeconds(0.1);
     EXPECT_TRUE(cap.contains("level 1 won: 3 stars, score 480"));
     EXPECT_EQ(k->getChildByName("pk_dark"), nullptr);
+    int winLayers = 0;
+    for (engine::Node* child : k->getChildren()) {
+        if (dynamic_cast<WinLayer*>(child)) {
+            ++winLayers;
+            EXPECT_EQ(child->getLocalZOrder(), 100) << "a duel's win pop-up sits at z 100";
+        }
+    }
+    EXPECT_EQ(winLayers, 1);
+    EXPECT_EQ(engine::PlayerStore::getInstance().getIntegerForKey("lv-star-1", 0), 3) << "always three stars";
 }
 
 TEST_F(BoardDuelTest, TheOpponentReachingTheGoalLosesTheDuel)
@@ -472,7 +484,6 @@ TEST_F(BoardDuelTest, TheOpponentReachingTheGoalLosesTheDuel)
     k->movesLeft = 0; // moves count nothing in a duel
     k->aiTurn = true;
     k->canTouch = false;
-    LevelScene::gameLose = false;
     platform::LogCapture cap;
     k->doAI(1);
     bool inputSeen = false;
@@ -483,7 +494,12 @@ TEST_F(BoardDuelTest, TheOpponentReachingTheGoalLosesTheDuel)
     EXPECT_TRUE(cap.contains("----- you are Lose ! -------"));
     EXPECT_FALSE(cap.contains("level 1 won"));
     EXPECT_FALSE(inputSeen);
-    EXPECT_TRUE(LevelScene::gameLose);
+    LoseLayer* lose = nullptr;
+    for (engine::Node* child : k->getChildren()) {
+        lose = lose ? lose : dynamic_cast<LoseLayer*>(child);
+    }
+    ASSERT_NE(lose, nullptr) << "no moves are sold for a lost duel: the lose pop-up comes at once";
+    EXPECT_EQ(lose->getLocalZOrder(), 100);
 }
 
 TEST_F(BoardDuelTest, ThePlayerReachingTheGoalWinsTheDuel)

@@ -1,9 +1,11 @@
-// The end-of-level decision and the stand-in endings that lead back to the map.
+// The end-of-level decision and the endings: the win and lose pop-ups on the board.
 #include "support/BoardHarness.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Sprite.h"
 #include "engine/assets/Texture2D.h"
+#include "level/LoseLayer.h"
+#include "level/WinLayer.h"
 #include "map/LevelScene.h"
 
 #include <algorithm>
@@ -33,18 +35,23 @@ protected:
         LevelScene::gameLose = false;
         LevelScene::myLevelScene = nullptr;
     }
-    // Steps until the map scene has replaced the board's scene (the board is
-    // gone then).
-    bool reachesTheMap(double seconds)
+    // The board's children of pop-up class T, with their z-orders.
+    template <class T>
+    static std::vector<int> popUps(engine::Node* k)
     {
-        for (int i = 0; i < static_cast<int>(seconds * 48); ++i) {
-            step();
-            if (director()->getRunningScene() != scene) {
-                kernel = nullptr;
-                return LevelScene::myLevelScene != nullptr;
+        std::vector<int> z;
+        for (engine::Node* child : k->getChildren()) {
+            if (dynamic_cast<T*>(child)) {
+                z.push_back(child->getLocalZOrder());
             }
         }
-        return false;
+        return z;
+    }
+    // Steps `seconds`: the level scene stays, the pop-up holds it.
+    bool staysOnTheBoard(double seconds)
+    {
+        director()->stepSeconds(seconds);
+        return director()->getRunningScene() == scene && LevelScene::myLevelScene == nullptr;
     }
 };
 
@@ -103,24 +110,27 @@ TEST_F(BoardEndTest, OnlyTheLevelsOwnTargetsCount)
     EXPECT_TRUE(k->checkWin());
 }
 
-TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenGoesToTheMap)
+TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenShowsTheLosePopUp)
 {
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 0, {{12, 5}}));
     ASSERT_NE(k, nullptr);
     k->score = 1234;
+    LevelScene::gameLose = true; // from an earlier level
     platform::LogCapture cap;
     ASSERT_TRUE(k->checkGame());
     director()->stepSeconds(0.45);
     EXPECT_FALSE(cap.contains("level 1 lost")) << "not before 0.5 s";
     EXPECT_FALSE(k->canTouch) << "input stays off in between";
-    EXPECT_FALSE(LevelScene::gameLose);
+    EXPECT_TRUE(popUps<LoseLayer>(k).empty());
     director()->stepSeconds(0.1);
     EXPECT_TRUE(cap.contains("level 1 lost: score 1234"));
-    EXPECT_TRUE(LevelScene::gameLose);
-    EXPECT_TRUE(reachesTheMap(3));
+    EXPECT_EQ(popUps<LoseLayer>(k), std::vector<int>{100});
+    EXPECT_FALSE(LevelScene::gameLose) << "the lose pop-up clears it when it is built";
+    EXPECT_TRUE(staysOnTheBoard(3));
+    EXPECT_FALSE(k->canTouch);
 }
 
-TEST_F(BoardEndTest, AWonLevelCoversTheBoardPlaysTheWinMusicAndGoesToTheMap)
+TEST_F(BoardEndTest, AWonLevelCoversTheBoardPlaysTheWinMusicAndOpensTheWinPopUp)
 {
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 3, {{12, 5}}));
     ASSERT_NE(k, nullptr);
@@ -150,8 +160,9 @@ TEST_F(BoardEndTest, AWonLevelCoversTheBoardPlaysTheWinMusicAndGoesToTheMap)
     EXPECT_EQ(cover->getOpacity(), 0);
     director()->stepSeconds(0.5);
     EXPECT_EQ(cover->getOpacity(), 255);
+    EXPECT_EQ(popUps<WinLayer>(k), std::vector<int>{500}) << "over the cover (z 99)";
     EXPECT_FALSE(LevelScene::gameLose);
-    EXPECT_TRUE(reachesTheMap(3));
+    EXPECT_TRUE(staysOnTheBoard(3));
 }
 
 TEST_F(BoardEndTest, TheCoverGrowsWithAWideWindowAndIsSkippedWithoutBackground)
@@ -193,13 +204,16 @@ TEST_F(BoardEndTest, ALevelEndsOnlyOnce)
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 3, {}));
     ASSERT_NE(k, nullptr);
     platform::LogCapture cap;
-    k->finishWon();
-    k->finishLost();
-    k->finishWon();
+    k->showWin();
+    k->showLose();
+    k->showWin();
+    k->openWinLayer(GameKernel::kDuelWinLayerZ);
     EXPECT_EQ(cap.count("level 1 won"), 1);
     EXPECT_FALSE(cap.contains("level 1 lost"));
+    EXPECT_EQ(popUps<WinLayer>(k), std::vector<int>{500});
+    EXPECT_TRUE(popUps<LoseLayer>(k).empty());
     EXPECT_FALSE(LevelScene::gameLose);
-    EXPECT_TRUE(reachesTheMap(3));
+    EXPECT_TRUE(staysOnTheBoard(3));
 }
 
 TEST_F(BoardEndTest, HasSpecialSeesAnySpecialPiece)

@@ -131,7 +131,7 @@ protected:
 
         cometInFlight = false;
         const int swaps = c.kind == Kind::DUEL ? 0 : kSwapsPerLevel;
-        for (int swap = 0; swap < swaps && director()->getRunningScene() == scene; ++swap) {
+        for (int swap = 0; swap < swaps && !boardplay::decided(k, scene); ++swap) {
             Swap s{};
             if (!pickSwap(k, rng, s)) {
                 break;

@@ -11,9 +11,12 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Button.h"
+#include "level/LoseLayer.h"
+#include "level/WinLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -37,8 +40,8 @@ protected:
         LevelPlayTest::TearDown();
     }
 
-    // The level has ended: its scene was replaced by the map.
-    bool levelOver() const { return director()->getRunningScene() != played.scene.get(); }
+    // The level has ended: its win or lose pop-up is up.
+    bool levelOver() const { return boardplay::decided(played.kernel.get(), played.scene.get()); }
 
     // Steps until input is back on or the level has ended, the score watched.
     bool waitForInput(GameKernel* k)
@@ -258,7 +261,11 @@ TEST_P(BoardSoakTest, PlaysToTheEnd)
         EXPECT_TRUE(cap.contains("level " + std::to_string(level) + " won") ||
                     cap.contains("level " + std::to_string(level) + " lost"))
             << "the level ended without its outcome";
-        EXPECT_NE(LevelScene::myLevelScene, nullptr) << "the map came back";
+        const bool popUp = k->getChildren().end() !=
+                           std::find_if(k->getChildren().begin(), k->getChildren().end(), [](engine::Node* c) {
+                               return dynamic_cast<WinLayer*>(c) || dynamic_cast<LoseLayer*>(c);
+                           });
+        EXPECT_TRUE(popUp) << "the level ended without its pop-up";
     }
     EXPECT_GT(settles, 0);
     RecordProperty("swaps", swaps);

@@ -37,7 +37,7 @@ protected:
             if (!boardplay::waitForInput(k, scene)) {
                 break;
             }
-            if (director()->getRunningScene() != scene) {
+            if (boardplay::decided(k, scene)) {
                 outcome = Outcome::LOST;
                 for (const std::string& line : cap.lines()) {
                     if (line.find(" won: ") != std::string::npos) {

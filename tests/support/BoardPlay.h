@@ -102,16 +102,23 @@ inline StartedLevel startLevel(int level)
     return out;
 }
 
-// Steps frames until the board takes input or `scene` no longer runs (the
-// level has ended): true; false after kMaxWaitForInput of neither.
-// `eachFrame()` runs after every frame the level is still on.
+// The level has been decided: its win or lose pop-up is up on the board, or
+// `scene` no longer runs.
+inline bool decided(const GameKernel* k, const engine::Scene* scene)
+{
+    return director()->getRunningScene() != scene || k->levelDecided();
+}
+
+// Steps frames until the board takes input or the level is decided: true;
+// false after kMaxWaitForInput of neither. `eachFrame()` runs after every
+// frame the level is still on.
 template <class EachFrame>
 bool waitForInput(GameKernel* k, const engine::Scene* scene, EachFrame eachFrame)
 {
     const int frames = static_cast<int>(kMaxWaitForInput / director()->getAnimationInterval());
     for (int i = 0; i < frames; ++i) {
         director()->stepFrame();
-        if (director()->getRunningScene() != scene) {
+        if (decided(k, scene)) {
             return true;
         }
         eachFrame();

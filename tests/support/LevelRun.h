@@ -1,9 +1,10 @@
 #pragma once
 // Levels played one after another in one process, the way a player goes from
 // level to level: each level scene replaces whatever runs, a matching swap is
-// dragged whenever the board takes input, until the level is won or lost and
-// the map is back. A level that does not end (a swap limit, no matching swap,
-// a board that stays busy) is left for the map. Nothing is reset between
+// dragged whenever the board takes input, until the level is won or lost;
+// then the map replaces the level and its ending pop-up, as the pop-up's way
+// back does. A level that does not end (a swap limit, no matching swap, a
+// board that stays busy) is left for the map too. Nothing is reset between
 // levels, so what a level leaves behind adds up (memory checks, long runs).
 //
 // Needs loadGameAssets() and a director with a frame interval set; uses no
@@ -56,8 +57,9 @@ public:
         if (outcome == Outcome::SwapLimit && boardplay::waitForInput(k, m_level.scene.get()) && over()) {
             outcome = Outcome::Ended;
         }
-        // A level that did not end is left for the map, as quitting it would.
-        if (outcome != Outcome::Ended) {
+        // A decided level is left from its pop-up, one that did not end as
+        // quitting it would: either way for the map.
+        if (director()->getRunningScene() == m_level.scene.get()) {
             director()->replaceScene(LevelScene::createScene());
         }
         // Let the map settle in (its entry and the cover's fade).
@@ -70,7 +72,7 @@ public:
 private:
     static engine::Director* director() { return engine::Director::getInstance(); }
 
-    bool over() const { return director()->getRunningScene() != m_level.scene.get(); }
+    bool over() const { return boardplay::decided(m_level.kernel.get(), m_level.scene.get()); }
 
     boardplay::StartedLevel m_level;
 };
