@@ -287,7 +287,8 @@ bool PlayLayer::switchWork(const std::string& name, int value)
             rateButton->setVisible(value == 1);
         }
     } else if (name == "incentive_ad") {
-        hasVideo(value == 1 && SDKUtil::hasVideo(SDKUtil::videoPlay) ? 1 : 0);
+        // Once the pop-up is leaving, a late yes offers nothing.
+        hasVideo(!m_leaving && value == 1 && SDKUtil::hasVideo(SDKUtil::videoPlay) ? 1 : 0);
     } else if (m_leaving) {
         platform::log("PlayLayer: pay_estimate answered while the pop-up leaves; no offer");
     } else if (value == 1) {
