@@ -159,7 +159,7 @@ TEST_F(PlayLayerTest, LevelPastTheLastIsRefusedAndTheMapStays)
     EXPECT_TRUE(log.contains("level 601 cannot be played"));
     wait(1);
     EXPECT_FALSE(inLevel());
-    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(map->getChildByTag(PlayLayer::kTag), nullptr);
     EXPECT_FALSE(LevelScene::popLayer);
     EXPECT_EQ(store().getIntegerForKey("life", 0), 5);
     EXPECT_TRUE(calls("UMStartLevel").empty());

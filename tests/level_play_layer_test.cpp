@@ -315,7 +315,7 @@ TEST_F(PlayLayerGuideTest, TapBesideTheButtonPutsTheHandByPlay)
     EXPECT_EQ(layer->getChildByName("guide_play"), nullptr);
     tap(layer->closeButton);
     wait(0.5);
-    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(map->getChildByTag(PlayLayer::kTag), nullptr);
 }
 
 // ---------------------------------------------------------------- choosing and buying
@@ -499,7 +499,7 @@ TEST_P(PlayLayerBrokenLayoutTest, OpensWithWhatItHasAndStillCloses)
     ASSERT_NE(layer, nullptr);
     answer(); // the video start's glow is looked up with the switch's answer
     expectNamed(log, name);
-    settle();
+    wait(0.3); // popped in; a pop-up without close goes by itself at 2 s
     for (int i = 0; i < PlayLayer::kSlots; ++i) {
         if (layer->boosterButtons[i] && layer->boosterButtons[i]->isVisible()) {
             tap(layer->boosterButtons[i]);
@@ -512,7 +512,7 @@ TEST_P(PlayLayerBrokenLayoutTest, OpensWithWhatItHasAndStillCloses)
         tap(layer->closeButton);
     }
     wait(2.5); // without a close button it goes by itself
-    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(map->getChildByTag(PlayLayer::kTag), nullptr);
     EXPECT_FALSE(LevelScene::popLayer);
 }
 
@@ -531,8 +531,10 @@ TEST_P(PlayLayerBrokenLayoutTest, UnlockIsGrantedWhateverTheLayout)
     expectNamed(log, name);
     settle();
     EXPECT_FALSE(LevelScene::rewarding);
-    if (layer->boosterButtons[0]) {
-        tap(layer->boosterButtons[0]);
+    // Without a close button the pop-up has gone by itself meanwhile.
+    auto* still = dynamic_cast<PlayLayer*>(map->getChildByTag(PlayLayer::kTag));
+    if (still && still->boosterButtons[0]) {
+        tap(still->boosterButtons[0]);
     }
     wait(3);
     EXPECT_EQ(PropSystem::getInstance()->outTool1, 3);
