@@ -418,6 +418,48 @@ TEST_F(PlayLayerTest, TitleShowsTheLevelAndWhetherItIsHard)
     }
 }
 
+// The demo pack holds every node, picture and frame of the pop-up's road: a
+// hard level's title, the video start, the unlock's show, the spotlight, the
+// guide and the rate reward log nothing but their reports.
+TEST_F(PlayLayerTest, OnTheDemoPackNothingIsMissing)
+{
+    int level = -1;
+    TargetUtils** levels = TargetUtils::getLevels();
+    for (int i = PlayLayer::kFirstVideoLevel - 1; i < TargetUtils::kLevelCount && level < 0; ++i) {
+        if (levels[i] && levels[i]->hard) {
+            level = i + 1;
+        }
+    }
+    ASSERT_GT(level, 0);
+    setGrades(false, false, false);
+    platform::LogCapture log;
+    PlayLayer* layer = open(level, 18);
+    ASSERT_NE(layer, nullptr);
+    answer();
+    ASSERT_TRUE(layer->videoButton->isVisible());
+    settle();
+    tap(layer->boosterButtons[0]);
+    ASSERT_NE(layer->getChildByName("guide_play"), nullptr);
+    layer->removeFromParent();
+
+    PlayLayer* again = open(level, 18); // the guide is over: rate
+    ASSERT_NE(again, nullptr);
+    answer();
+    settle();
+    tap(again->rateButton);
+    answer();
+    settle();
+    EXPECT_EQ(log.count("[{\"propsId\""), 2u); // the unlock and the rate reward
+    std::vector<std::string> unexpected;
+    for (const std::string& line : log.lines()) {
+        // The wallet's reports and the bridge's own line for the store page.
+        if (line.rfind("[{\"propsId\"", 0) != 0 && line != "OnGotoMarket") {
+            unexpected.push_back(line);
+        }
+    }
+    EXPECT_TRUE(unexpected.empty()) << testing::PrintToString(unexpected);
+}
+
 TEST_F(PlayLayerTest, PopsInCentredAndPlayPulses)
 {
     PlayLayer* layer = open(5);
