@@ -1,5 +1,6 @@
 // The end-of-level decision and the stand-in endings that lead back to the map.
 #include "support/BoardHarness.h"
+#include "support/DeclineOffers.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Sprite.h"
@@ -103,7 +104,7 @@ TEST_F(BoardEndTest, OnlyTheLevelsOwnTargetsCount)
     EXPECT_TRUE(k->checkWin());
 }
 
-TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenGoesToTheMap)
+TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenOffersMovesAndEndsWhenTheyAreDeclined)
 {
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 0, {{12, 5}}));
     ASSERT_NE(k, nullptr);
@@ -111,12 +112,20 @@ TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenGoesToTheMap)
     platform::LogCapture cap;
     ASSERT_TRUE(k->checkGame());
     director()->stepSeconds(0.45);
-    EXPECT_FALSE(cap.contains("level 1 lost")) << "not before 0.5 s";
+    EXPECT_FALSE(k->getChildByName("fuhuo")) << "not before 0.5 s";
     EXPECT_FALSE(k->canTouch) << "input stays off in between";
-    EXPECT_FALSE(LevelScene::gameLose);
     director()->stepSeconds(0.1);
+    EXPECT_TRUE(k->getChildByName("fuhuo"));
+    EXPECT_FALSE(cap.contains("level 1 lost"));
+    EXPECT_FALSE(LevelScene::gameLose);
+    // Both offers declined (five pieces missing: the second comes first).
+    for (int f = 0; f < 10 * 48 && !cap.contains("level 1 lost"); ++f) {
+        declineOffer(k);
+        step();
+    }
     EXPECT_TRUE(cap.contains("level 1 lost: score 1234"));
     EXPECT_TRUE(LevelScene::gameLose);
+    EXPECT_FALSE(k->canTouch);
     EXPECT_TRUE(reachesTheMap(3));
 }
 
