@@ -405,9 +405,8 @@ public:
     void askOfferSwitch(const char* name);
     // The rewarded video of `type` from one of this board's offers.
     void playOfferVideo(int type);
-    // The gift's and the balloon's taps.
-    void onStepGiftTap();
-    void onBalloonTap();
+    // The gift's (`gift`) or the balloon's tap.
+    void onOfferWidgetTap(bool gift);
     // The video buttons of the out-of-moves offers (first: free revive,
     // second: +2 moves).
     void onReviveVideoTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type, bool second);

@@ -126,6 +126,21 @@ void removeNamed(engine::Node* parent, const char* name)
     }
 }
 
+// The moves sign that ends a revive: its moves one by one, then play goes on.
+void reviveSign(GameKernel* k, const char* picture, bool frame, float startScale, int moves)
+{
+    k->movesSign(
+        picture, frame, startScale, 0.5f, moves,
+        [k] {
+            k->movesLeft += 1;
+            k->setMove(k->movesLeft);
+        },
+        [k] {
+            k->revive = GameKernel::Revive::none;
+            k->resumeAfterMoves();
+        });
+}
+
 // A layout of the offers in the middle of the board, or null with a log line.
 engine::Node* loadOffer(engine::Node* board, const char* file, const char* name, const engine::Size& win)
 {
@@ -252,44 +267,17 @@ void GameKernel::movesSign(const char* picture, bool frame, float startScale, fl
 
 void GameKernel::add5Step()
 {
-    movesSign(
-        "game/add5step.png", true, 0.8f, 0.5f, kCoinMoves,
-        [this] {
-            movesLeft += 1;
-            setMove(movesLeft);
-        },
-        [this] {
-            revive = Revive::none;
-            resumeAfterMoves();
-        });
+    reviveSign(this, "game/add5step.png", true, 0.8f, kCoinMoves);
 }
 
 void GameKernel::add3Step()
 {
-    movesSign(
-        "play/out_tool1.png", true, 1.25f, 0.5f, 3,
-        [this] {
-            movesLeft += 1;
-            setMove(movesLeft);
-        },
-        [this] {
-            revive = Revive::none;
-            resumeAfterMoves();
-        });
+    reviveSign(this, "play/out_tool1.png", true, 1.25f, 3);
 }
 
 void GameKernel::add2Step()
 {
-    movesSign(
-        "game/step_2.png", false, 1.25f, 0.5f, kVideoMoves,
-        [this] {
-            movesLeft += 1;
-            setMove(movesLeft);
-        },
-        [this] {
-            revive = Revive::none;
-            resumeAfterMoves();
-        });
+    reviveSign(this, "game/step_2.png", false, 1.25f, kVideoMoves);
 }
 
 // ---------------------------------------------------------------- first offer

@@ -207,7 +207,7 @@ bool GameKernel::switchWork(const std::string& name, int value)
         gift->setScale(0);
         engine::ui::Button* button = invisibleButton(gift, "game/free1step.png");
         button->setTouchEnabled(false);
-        button->addClickEventListener([this](engine::Ref*) { onStepGiftTap(); });
+        button->addClickEventListener([this](engine::Ref*) { onOfferWidgetTap(true); });
         AudioUtils::playSound("music/spin_1.mp3");
         engine::BezierConfig path{Vec2(w / 2, h / 2), Vec2(100, h / 2), Vec2(100, 1020)};
         gift->runAction(Sequence::create(engine::EaseBackOut::create(engine::ScaleTo::create(0.5f, 1.0f)),
@@ -227,7 +227,7 @@ bool GameKernel::switchWork(const std::string& name, int value)
         addChild(balloon, kOfferWidgetZ, kBalloonName);
         balloon->setPosition(w - 100, 1020);
         engine::ui::Button* button = invisibleButton(balloon, "game/free5shiping.png");
-        button->addClickEventListener([this](engine::Ref*) { onBalloonTap(); });
+        button->addClickEventListener([this](engine::Ref*) { onOfferWidgetTap(false); });
         balloon->setScale(0);
         AudioUtils::playSound("music/spin_1.mp3");
         balloon->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(0.5f, 1.0f)));
@@ -278,43 +278,25 @@ void GameKernel::playOfferVideo(int type)
     SDKUtil::playVideo(static_cast<SDKUtil::VideoType>(type));
 }
 
-void GameKernel::onStepGiftTap()
+void GameKernel::onOfferWidgetTap(bool gift)
 {
-    // Taps during a move or a cascade wait: the gift stays.
+    // Taps during a move or a cascade wait: the widget stays.
     if (!canTouch) {
         return;
     }
-    engine::Node* gift = getChildByName(kStepGiftName);
-    if (!gift) {
+    engine::Node* widget = getChildByName(gift ? kStepGiftName : kBalloonName);
+    if (!widget) {
         return;
     }
-    for (engine::Node* child : gift->getChildren()) {
+    for (engine::Node* child : widget->getChildren()) {
         if (auto* b = dynamic_cast<engine::ui::Button*>(child)) {
             b->setTouchEnabled(false);
         }
     }
-    removeChildNamed(this, kBalloonName);
-    playOfferVideo(SDKUtil::videoGameStep1);
-    gift->removeFromParent();
-}
-
-void GameKernel::onBalloonTap()
-{
-    if (!canTouch) {
-        return;
-    }
-    engine::Node* balloon = getChildByName(kBalloonName);
-    if (!balloon) {
-        return;
-    }
-    for (engine::Node* child : balloon->getChildren()) {
-        if (auto* b = dynamic_cast<engine::ui::Button*>(child)) {
-            b->setTouchEnabled(false);
-        }
-    }
-    removeChildNamed(this, kStepGiftName);
-    playOfferVideo(SDKUtil::videoGameFree5);
-    balloon->removeFromParent();
+    // Asking for either video withdraws the other offer.
+    removeChildNamed(this, gift ? kBalloonName : kStepGiftName);
+    playOfferVideo(gift ? SDKUtil::videoGameStep1 : SDKUtil::videoGameFree5);
+    widget->removeFromParent();
 }
 
 void GameKernel::onReviveVideoTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type, bool second)
