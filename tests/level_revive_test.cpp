@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "map/PoorLayer.h"
 #include "map/ShopLayer.h"
+#include "platform/HostControl.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -22,6 +23,11 @@ using Revive = GameKernel::Revive;
 
 class LevelRevive : public OfferTest {
 protected:
+    void TearDown() override
+    {
+        platform::setInvariantChecks(false);
+        OfferTest::TearDown();
+    }
     // Level `level` with its moves run out: the first offer is up.
     GameKernel* outOfMoves(int level = 20)
     {
@@ -245,6 +251,33 @@ TEST_F(LevelRevive, BuyingGivesFiveMovesOneByOneAndSavesAtOnce)
     EXPECT_EQ(effects("music/add5move.mp3"), 1);
     expectMovesSign(k, 0, 5);
     EXPECT_EQ(wallet()->coin, 65);
+}
+
+TEST_F(LevelRevive, InputComesBackOnlyOnABoardAtRest)
+{
+    platform::setInvariantChecks(true);
+    platform::LogCapture log;
+    GameKernel* k = outOfMoves();
+    ASSERT_TRUE(k);
+    answer();
+    wallet()->coin = 100;
+    offerIn();
+    tap(button(first(k), "bg/btnBuy"));
+    wait(1.25);
+    expectMovesSign(k, 0, 5);
+    // A swap after the revive plays as any other.
+    std::vector<boardplay::Swap> good;
+    for (const boardplay::Swap& s : boardplay::swaps(k)) {
+        if (s.matches) {
+            good.push_back(s);
+        }
+    }
+    ASSERT_FALSE(good.empty());
+    boardplay::drag(k, good.front());
+    EXPECT_TRUE(boardplay::waitForInput(k, levelScene()));
+    EXPECT_EQ(k->movesLeft, 4);
+    platform::setInvariantChecks(false);
+    EXPECT_FALSE(log.contains("invariant broken")) << log.lines().front();
 }
 
 TEST_F(LevelRevive, CoinsShortAskThePayEstimateSwitchAndTakeNothing)
