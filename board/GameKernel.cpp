@@ -126,6 +126,7 @@ bool GameKernel::init()
         schedule(&GameKernel::checkRestEachFrame);
     }
     // the board listens for the rewarded-video answers here
+    engine::NotificationCenter::getInstance()->addObserver(this, &GameKernel::videoResult, "VideoCallBack");
     return true;
 }
 

@@ -395,11 +395,85 @@ public:
     void rewardGift(int n);
 
     // ---- level/VideoOffers.cpp: rewarded videos during the level ----
+    // The answers of "incentive_ad" (the offer waiting in videoOffer) and of
+    // "pay_estimate" (the coin shop or the short-of-coins notice).
     bool switchWork(const std::string& name, int value);
+    // "VideoCallBack": grants for the video this board asked for last.
     void videoResult(engine::Ref* sender);
+    // A lit star asks for the +1-move gift (from level 16, with ads).
+    void askStepGift();
+    // Five moves in, the +5-coins balloon is asked for (with ads).
+    void initGift();
+    // The win or the loss has been taken (or the last move is settling): the
+    // bonus phase, the out-of-moves offers or the end pop-ups. No extra-move
+    // offer is asked and no extra move lands then.
+    bool levelDecided();
+    // Asks the remote switch `name` and counts the question.
+    void askOfferSwitch(const char* name);
+    // The rewarded video of `type` from one of this board's offers.
+    void playOfferVideo(int type);
+    // The gift's (`gift`) or the balloon's tap.
+    void onOfferWidgetTap(bool gift);
+    // The video buttons of the out-of-moves offers (first: free revive,
+    // second: +2 moves).
+    void onReviveVideoTouch(engine::Ref* sender, engine::ui::Widget::TouchEventType type, bool second);
+    // The +1 move of the gift's video through the moves sign.
+    void grantStepGift();
+    // The +5 coins of the balloon's video: paid now, shown for 2.5 s.
+    void grantBalloon();
+    // Questions asked and not answered yet.
+    int incentiveQuestions = 0;
+    int payQuestions = 0;
+    // The video type this board asked for and has not been granted (-1 none).
+    int videoAsked = -1;
 
     // ---- level/ReviveOffers.cpp: the out-of-moves offers ----
     void showOutOfMove();
+    void showFuhuo2();
+    // The moves signs that end an accepted offer: +5, +2 and +3 moves.
+    void add5Step();
+    void add2Step();
+    void add3Step();
+    // The duel's revive (nothing calls it).
+    void playOn();
+    // Where the out-of-moves offers stand. An offer's buttons act only while
+    // it is up and nothing has been chosen on it; once a way out is taken
+    // (buy, close, free revive, the +2 video) the others do nothing.
+    enum class Revive { none, first, second, leaving, lost };
+    Revive revive = Revive::none;
+    // The price the first offer (or the second) asks now.
+    int firstOfferPrice() const;
+    int secondOfferPrice() const;
+    // The moves sign: `picture` (a sprite frame when `frame`) flies in at
+    // `startScale`, jumps at `jumpScale` and adds `moves` moves one by one,
+    // then `done` runs.
+    void movesSign(const char* picture, bool frame, float startScale, float jumpScale, int moves,
+                   std::function<void()> addMove, std::function<void()> done);
+    // Input back after the extra moves: a swap exists, or a reshuffle.
+    void resumeAfterMoves();
+    // The level scene's coin bar over the shade with its "+" live, or back.
+    static void liftCoinBar(bool up);
+    // One revive more in "rescueTimes" (written, not flushed).
+    static void countRescue();
+    // The first offer's buttons.
+    void onFirstBuy(int price);
+    void onFirstClose();
+    void onFreeRevive();
+    // The second offer's buttons.
+    void onSecondBuy(int price);
+    void onSecondClose();
+    // The free-revive video was watched: the buy button becomes free.
+    void grantFreeReviveButton();
+    // The +2 video was watched.
+    void grantTwoMoves();
+    // The first offer's panel slides down, then `then` runs and the layout goes.
+    void leaveFirstOffer(std::function<void()> then);
+    // The second offer pops out and goes, then `then` runs.
+    void leaveSecondOffer(std::function<void()> then);
+    // The shade fades and goes; then `next` runs.
+    void dropShade(std::function<void()> next);
+    // Pieces still missing over every target.
+    int piecesMissing() const;
 
     // ---- level/Tutorial.cpp: the guided lessons ----
     void showGrade();

@@ -15,6 +15,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "level/GameScene.h"
 #include "level/TargetIcon.h"
 #include "platform/Log.h"
 
@@ -324,7 +325,8 @@ void GameKernel::updateScore(float)
                 burst->setAutoRemoveOnFinish(true);
                 scoreBar->addChild(burst, 1);
             }
-            // the extra-move video offer for a lit star shows here
+            // the extra-move video offer for a lit star is asked here
+            askStepGift();
         }
     }
     syncTools();
@@ -377,7 +379,10 @@ void GameKernel::setMove(int n)
         }
         movesLabel->setString(format("%d", movesLeft));
     }
-    // the coin-gift video offer five moves in shows here
+    // the coin-gift video offer five moves in is asked here
+    if ((GameScene::g_sceneType == 1 || levelNumber >= 16) && !bonusPhase && !isDuel && n == initialMoves - 5) {
+        initGift();
+    }
 }
 
 void GameKernel::targetArrived(int slot, int target, const engine::Vec2& end)

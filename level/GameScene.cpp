@@ -12,6 +12,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "map/LevelScene.h"
+#include "map/PoorLayer.h"
+#include "map/ShopLayer.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -76,6 +78,7 @@ bool GameScene::init()
     addButton->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         MyUtils::TouchCallBack(sender, type);
         if (type == engine::ui::Widget::TouchEventType::ENDED) {
+            ++payQuestions;
             SDKUtil::isOpen(this, &GameScene::switchWork, "pay_estimate");
         }
     });
@@ -108,10 +111,30 @@ GameScene::~GameScene()
 
 bool GameScene::switchWork(const std::string& name, int value)
 {
-    if (name == "pay_estimate") {
-        // the coin shop (on) or the not-enough-coins notice (off) opens here
-        platform::log("GameScene: pay_estimate %d, no coin shop opens", value);
+    if (name != "pay_estimate") {
+        return false;
     }
+    if (payQuestions <= 0) {
+        platform::log("GameScene: a pay_estimate answer the coin bar did not ask for is ignored");
+        return false;
+    }
+    --payQuestions;
+    return openCoinShop(value == 1);
+}
+
+bool GameScene::openCoinShop(bool shop)
+{
+    if (getChildByTag(kShopTag)) {
+        platform::log("GameScene: a coin shop or notice is already up, the %s is not opened",
+                      shop ? "coin shop" : "notice");
+        return false;
+    }
+    engine::Node* layer = shop ? static_cast<engine::Node*>(ShopLayer::create()) : PoorLayer::create();
+    if (!layer) {
+        platform::log("GameScene: the %s could not be made", shop ? "coin shop" : "notice");
+        return false;
+    }
+    addChild(layer, kShopZ, kShopTag);
     return true;
 }
 

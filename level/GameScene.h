@@ -25,6 +25,14 @@ public:
 
     // Answer of a remote switch asked from this scene.
     bool switchWork(const std::string& name, int value);
+    // The coin shop (`shop`) or the short-of-coins notice on this layer, tag
+    // kShopTag at z 500. One at a time: while one is up, another is logged
+    // and left out. True when it was added.
+    bool openCoinShop(bool shop);
+    static constexpr int kShopTag = 10002;
+    static constexpr int kShopZ = 500;
+    // The coin bar's z while an out-of-moves offer is up (0 otherwise).
+    static constexpr int kCoinBarOverOffersZ = 200;
     // One step of the coin counter towards the wallet (every 0.05 s).
     void updataCoin(float dt);
     // Back to the level map behind the cover.
@@ -40,6 +48,8 @@ public:
     static bool propBuyVideo;      // a free-item video was asked for in this level
 
 private:
+    // "pay_estimate" questions of the "+" button not answered yet.
+    int payQuestions = 0;
     // The board would not start: leave for the map as soon as we run.
     void leaveForMap();
 };

@@ -1,5 +1,6 @@
 // The end-of-level decision and the endings: the win and lose pop-ups on the board.
 #include "support/BoardHarness.h"
+#include "support/DeclineOffers.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Sprite.h"
@@ -110,7 +111,7 @@ TEST_F(BoardEndTest, OnlyTheLevelsOwnTargetsCount)
     EXPECT_TRUE(k->checkWin());
 }
 
-TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenShowsTheLosePopUp)
+TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenOffersMovesAndShowsTheLosePopUpWhenTheyAreDeclined)
 {
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 0, {{12, 5}}));
     ASSERT_NE(k, nullptr);
@@ -119,10 +120,18 @@ TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenShowsTheLosePopUp)
     platform::LogCapture cap;
     ASSERT_TRUE(k->checkGame());
     director()->stepSeconds(0.45);
-    EXPECT_FALSE(cap.contains("level 1 lost")) << "not before 0.5 s";
+    EXPECT_FALSE(k->getChildByName("fuhuo")) << "not before 0.5 s";
     EXPECT_FALSE(k->canTouch) << "input stays off in between";
     EXPECT_TRUE(popUps<LoseLayer>(k).empty());
     director()->stepSeconds(0.1);
+    EXPECT_TRUE(k->getChildByName("fuhuo"));
+    EXPECT_FALSE(cap.contains("level 1 lost"));
+    EXPECT_FALSE(LevelScene::gameLose);
+    // Both offers declined (five pieces missing: the second comes first).
+    for (int f = 0; f < 10 * 48 && !cap.contains("level 1 lost"); ++f) {
+        declineOffer(k);
+        step();
+    }
     EXPECT_TRUE(cap.contains("level 1 lost: score 1234"));
     EXPECT_EQ(popUps<LoseLayer>(k), std::vector<int>{100});
     EXPECT_FALSE(LevelScene::gameLose) << "the lose pop-up clears it when it is built";

@@ -5,6 +5,7 @@
 // This plays the whole game: loading, the display, the scans, the specials,
 // the clear pass, the crediting and the turn.
 #include "support/BoardPlay.h"
+#include "support/DeclineOffers.h"
 #include "support/LevelPlayFixture.h"
 
 #include "app/PropSystem.h"
@@ -43,10 +44,14 @@ protected:
     // The level has ended: its win or lose pop-up is up.
     bool levelOver() const { return boardplay::decided(played.kernel.get(), played.scene.get()); }
 
-    // Steps until input is back on or the level has ended, the score watched.
+    // Steps until input is back on or the level has ended, the score
+    // watched; the out-of-moves offers are declined.
     bool waitForInput(GameKernel* k)
     {
-        return boardplay::waitForInput(k, played.scene.get(), [this, k] { watchScore(k); });
+        return boardplay::waitForInput(k, played.scene.get(), [this, k] {
+            watchScore(k);
+            declineOffer(k);
+        });
     }
 
     void watchScore(GameKernel* k)
