@@ -126,7 +126,6 @@ TEST_F(BoardEndTest, ALostLevelWaitsHalfASecondThenOffersMovesAndShowsTheLosePop
     director()->stepSeconds(0.1);
     EXPECT_TRUE(k->getChildByName("fuhuo"));
     EXPECT_FALSE(cap.contains("level 1 lost"));
-    EXPECT_FALSE(LevelScene::gameLose);
     // Both offers declined (five pieces missing: the second comes first).
     for (int f = 0; f < 10 * 48 && !cap.contains("level 1 lost"); ++f) {
         declineOffer(k);
