@@ -1,6 +1,7 @@
 // The item shop in both forms: prices and art, single purchases saved at the
 // press, short of coins, the tool pack with its show, the free-coins video,
 // the coin bar, the map's coin panel, and the board's empty-tool tap.
+#include "support/HostRun.h"
 #include "support/ShopFixture.h"
 
 #include "board/GameKernel.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -617,6 +621,47 @@ TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirst)
     ASSERT_NE(offer, nullptr);
     EXPECT_TRUE(log.contains("PropLayer: no item type 7"));
     EXPECT_EQ(offer->offerType, 0);
+}
+
+// ---------------------------------------------------------------- from outside
+
+// Level 2 in the host on the demo store (tools unlocked, three of each) with
+// no crosses and 100 coins: the empty cross opens the offer, its buy button
+// takes 35 coins, and the store holds the purchase when the run ends.
+TEST(HostItemShop, AnEmptyCrossIsBoughtThroughTheOffer)
+{
+    HostRun host("map_prop_test-host");
+    const std::string db = host.path("store.db");
+    const std::string make = "python3 " PRALINOR_SOURCE_DIR "/tools/make_demo_store.py " + db + " >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "UPDATE store SET value = '0' WHERE key = 'tool_1';"
+                           "INSERT OR REPLACE INTO store(key, type, value) VALUES ('coin', 'int', '100');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+
+    const std::string script = "at 15\n"
+                               "tap 270 178\nwait 0.5\n"
+                               "dump " + host.path("open.json") + "\n"
+                               "tapnode btnItem\nwait 0.5\n"
+                               "dump " + host.path("after.json") + "\n"
+                               "quit\n";
+    std::string out;
+    ASSERT_EQ(host.run({"--level", "2", "--script", host.file("shop.txt", script), "--log", host.path("run.log")}, &out),
+              0)
+        << out;
+    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
+    const std::string log = host.read("run.log");
+    EXPECT_NE(log.find("go to buy tools"), std::string::npos);
+    EXPECT_NE(log.find("[{\"propsId\":\"coin\",\"propsLeft\":65}]"), std::string::npos);
+    EXPECT_NE(log.find("[{\"propsId\":\"tool2\",\"propsLeft\":1}]"), std::string::npos);
+    EXPECT_NE(host.read("open.json").find("\"bgLeft\""), std::string::npos);
+    EXPECT_EQ(host.read("after.json").find("\"bgLeft\""), std::string::npos) << "the offer left at once";
+    EXPECT_EQ(storedInt(db, "coin"), 65);
+    EXPECT_EQ(storedInt(db, "tool_1"), 1);
 }
 
 } // namespace
