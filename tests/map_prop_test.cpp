@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 
@@ -626,42 +627,94 @@ TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirst)
 // ---------------------------------------------------------------- from outside
 
 // Level 2 in the host on the demo store (tools unlocked, three of each) with
-// no crosses and 100 coins: the empty cross opens the offer, its buy button
-// takes 35 coins, and the store holds the purchase when the run ends.
-TEST(HostItemShop, AnEmptyCrossIsBoughtThroughTheOffer)
+// no crosses and 100 coins: the empty cross opens the offer, and what a
+// button grants is in the store when the run ends, also when the phone kills
+// the game one frame after the press.
+// The demo store with no crosses and `coins` coins.
+void noCrosses(const std::string& db, int coins)
 {
-    HostRun host("map_prop_test-host");
-    const std::string db = host.path("store.db");
     const std::string make = "python3 " PRALINOR_SOURCE_DIR "/tools/make_demo_store.py " + db + " >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "UPDATE store SET value = '0' WHERE key = 'tool_1';"
-                           "INSERT OR REPLACE INTO store(key, type, value) VALUES ('coin', 'int', '100');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const std::string sql = "UPDATE store SET value = '0' WHERE key = 'tool_1';"
+                            "INSERT OR REPLACE INTO store(key, type, value) VALUES ('coin', 'int', '" +
+                            std::to_string(coins) + "');";
+    ASSERT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
+}
 
+struct HostCase {
+    const char* name;
+    const char* button;
+    bool kill;
+    int coins;
+    int crosses;
+};
+
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostItemShop : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostItemShop, TheGrantOfAnEmptyCrossesOfferIsStored)
+{
+    const HostCase c = GetParam();
+    HostRun host(std::string("map_prop_test-") + c.name);
+    const std::string db = host.path("store.db");
+    ASSERT_NO_FATAL_FAILURE(noCrosses(db, 100));
+
+    const std::string ending = c.kill ? "wait 0.03\nkill\n" : "wait 0.5\ndump " + host.path("after.json") + "\nquit\n";
     const std::string script = "at 15\n"
                                "tap 270 178\nwait 0.5\n"
                                "dump " + host.path("open.json") + "\n"
-                               "tapnode btnItem\nwait 0.5\n"
-                               "dump " + host.path("after.json") + "\n"
-                               "quit\n";
+                               "tapnode " + c.button + "\n" + ending;
     std::string out;
-    ASSERT_EQ(host.run({"--level", "2", "--script", host.file("shop.txt", script), "--log", host.path("run.log")}, &out),
-              0)
-        << out;
+    const int rc =
+        host.run({"--level", "2", "--script", host.file("shop.txt", script), "--log", host.path("run.log")}, &out);
+    if (c.kill) {
+        EXPECT_TRUE(rc == -1 || rc == 128 + SIGKILL) << rc << "\n" << out;
+    } else {
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_EQ(host.read("after.json").find("\"bgLeft\""), std::string::npos) << "the offer left at once";
+    }
     EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
-    const std::string log = host.read("run.log");
-    EXPECT_NE(log.find("go to buy tools"), std::string::npos);
-    EXPECT_NE(log.find("[{\"propsId\":\"coin\",\"propsLeft\":65}]"), std::string::npos);
-    EXPECT_NE(log.find("[{\"propsId\":\"tool2\",\"propsLeft\":1}]"), std::string::npos);
+    EXPECT_NE(host.read("run.log").find("go to buy tools"), std::string::npos);
     EXPECT_NE(host.read("open.json").find("\"bgLeft\""), std::string::npos);
-    EXPECT_EQ(host.read("after.json").find("\"bgLeft\""), std::string::npos) << "the offer left at once";
-    EXPECT_EQ(storedInt(db, "coin"), 65);
-    EXPECT_EQ(storedInt(db, "tool_1"), 1);
+    EXPECT_EQ(storedInt(db, "coin"), c.coins);
+    EXPECT_EQ(storedInt(db, "tool_1"), c.crosses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grants, HostItemShop,
+                         ::testing::Values(HostCase{"buy", "btnItem", false, 65, 1},
+                                           HostCase{"buyKilled", "btnItem", true, 65, 1},
+                                           HostCase{"packKilled", "btnLibao", true, 250, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Short of coins with the switch on, the coin shop opens over the offer; its
+// third pack (the one at the middle left) adds 25, kept through a kill one
+// frame later.
+TEST(HostCoinShop, APackBoughtOverTheItemShopSurvivesAKill)
+{
+    HostRun host("map_prop_test-coinshop");
+    const std::string db = host.path("store.db");
+    ASSERT_NO_FATAL_FAILURE(noCrosses(db, 10));
+    const std::string script = "at 15\n"
+                               "tap 270 178\nwait 0.5\n"
+                               "tapnode btnItem\nwait 1\n"
+                               "dump " + host.path("shop.json") + "\n"
+                               "tap 210 520\nwait 0.03\nkill\n";
+    std::string out;
+    const int rc =
+        host.run({"--level", "2", "--script", host.file("shop.txt", script), "--log", host.path("run.log")}, &out);
+    EXPECT_TRUE(rc == -1 || rc == 128 + SIGKILL) << rc << "\n" << out;
+    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
+    EXPECT_NE(host.read("shop.json").find("\"Button_close\""), std::string::npos) << "the coin shop is open";
+    EXPECT_NE(host.read("run.log").find("[{\"propsId\":\"coin\",\"propsLeft\":35}]"), std::string::npos);
+    EXPECT_EQ(storedInt(db, "coin"), 35);
+    EXPECT_EQ(storedInt(db, "tool_1"), 0);
 }
 
 } // namespace
