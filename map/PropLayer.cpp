@@ -52,6 +52,8 @@ constexpr float kVideoY = 1050;
 constexpr int kVideoZ = 100;
 constexpr int kVideoGlowZ = 99;
 constexpr float kGlowTurn = 4;
+// Scripts and dumps find the video button by this name.
+constexpr const char* kVideoButtonName = "btnFreeCoins";
 
 // Without its pack side the single offer stands alone in the middle of "BG".
 constexpr float kCentredItemX = 330;
@@ -558,7 +560,7 @@ void PropLayer::hasVideo(int show)
     const engine::Vec2 at(win.width - kVideoInset, kVideoY);
     videoButton = engine::ui::Button::create("watch a video/video_free.png");
     videoButton->setPosition(at);
-    addChild(videoButton, kVideoZ);
+    addChild(videoButton, kVideoZ, kVideoButtonName);
     videoGlow = engine::Sprite::create("jiannianhua/shouye/boom013.png");
     if (!videoGlow) {
         platform::log("PropLayer: no glow picture jiannianhua/shouye/boom013.png");

@@ -717,4 +717,49 @@ TEST(HostCoinShop, APackBoughtOverTheItemShopSurvivesAKill)
     EXPECT_EQ(storedInt(db, "tool_1"), 0);
 }
 
+// The free-coins video in the host: the 5 coins are saved when the result
+// arrives, before the 2.2-s show, and the Java side's own later answer to the
+// same video grants nothing more.
+struct VideoCase {
+    const char* name;
+    const char* afterTap;
+    bool kill;
+};
+
+void PrintTo(const VideoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostFreeCoins : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(HostFreeCoins, FiveCoinsOnceAtTheResult)
+{
+    const VideoCase c = GetParam();
+    HostRun host(std::string("map_prop_test-") + c.name);
+    const std::string db = host.path("store.db");
+    ASSERT_NO_FATAL_FAILURE(noCrosses(db, 10));
+    const std::string script = std::string("at 15\n"
+                                           "tap 270 178\nwait 0.5\n"
+                                           "tapnode btnFreeCoins\n") +
+                               c.afterTap;
+    std::string out;
+    const int rc =
+        host.run({"--level", "2", "--script", host.file("video.txt", script), "--log", host.path("run.log")}, &out);
+    if (c.kill) {
+        EXPECT_TRUE(rc == -1 || rc == 128 + SIGKILL) << rc << "\n" << out;
+    } else {
+        EXPECT_EQ(rc, 0) << out;
+    }
+    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
+    const std::string said = out + host.read("run.log");
+    EXPECT_EQ(said.find("tapnode btnFreeCoins: no shown node"), std::string::npos) << "the video button was offered";
+    EXPECT_EQ(storedInt(db, "coin"), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, HostFreeCoins,
+                         ::testing::Values(VideoCase{"killedAtTheResult", "wait 0.1\nvideo 1\nwait 0.03\nkill\n", true},
+                                           VideoCase{"repeated", "wait 2\nvideo 1\nwait 3\nquit\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
