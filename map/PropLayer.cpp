@@ -237,15 +237,7 @@ void PropLayer::setTools(int type)
             }
         });
     }
-    if (closeButton) {
-        closeButton->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType t) {
-            TouchCallBack(sender, t);
-            if (t == Widget::TouchEventType::ENDED && !m_done) {
-                finish();
-                removeFromParent();
-            }
-        });
-    }
+    initClose();
 
     askPayEstimate(kOpening);
     if (!GameScene::propBuyVideo && SDKUtil::isIncludeAd()) {
@@ -348,15 +340,28 @@ void PropLayer::setTools(int type, std::function<void(int)> bought)
             }
         });
     }
-    if (closeButton) {
-        closeButton->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType t) {
-            TouchCallBack(sender, t);
-            if (t == Widget::TouchEventType::ENDED && !m_done) {
-                finish();
-                removeFromParent();
-            }
-        });
+    initClose();
+}
+
+void PropLayer::initClose()
+{
+    // Both forms leave at once: no pop-out, no flag, no queue.
+    auto leave = [this] {
+        if (!m_done) {
+            finish();
+            removeFromParent();
+        }
+    };
+    if (!closeButton) {
+        closeOnShade(this, root, kWho, leave);
+        return;
     }
+    closeButton->addTouchEventListener([this, leave](engine::Ref* sender, Widget::TouchEventType t) {
+        TouchCallBack(sender, t);
+        if (t == Widget::TouchEventType::ENDED) {
+            leave();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- buying

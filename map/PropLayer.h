@@ -83,6 +83,8 @@ public:
 private:
     bool inLevel() const { return !m_boosterForm; }
     int price() const;
+    // The close button, or the shade when the layout has none.
+    void initClose();
     void askPayEstimate(int what);
     void buyOne();
     // Ends the offer: no button of it acts any more.

@@ -81,6 +81,12 @@ void ShopLayer::initUi()
             closeButton->setTouchEnabled(false);
             close();
         });
+    } else {
+        closeOnShade(this, root, "ShopLayer", [this] {
+            if (!LevelScene::rewarding) {
+                close();
+            }
+        });
     }
 
     for (int n = 1; n <= kPackCount; ++n) {

@@ -614,6 +614,50 @@ TEST_F(PropTest, OnTheScaffoldingMapWithoutACoinPanelTheOfferStillWorks)
     EXPECT_EQ(map->getChildByTag(10002), nullptr);
 }
 
+// Either form: a layout without its close button still lets the player out.
+struct NoCloseCase {
+    const char* name;
+    bool booster;
+    const char* logged;
+};
+
+void PrintTo(const NoCloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PropNoCloseTest : public PropTest, public ::testing::WithParamInterface<NoCloseCase> {};
+
+TEST_P(PropNoCloseTest, ATapBesideThePanelCloses)
+{
+    const NoCloseCase c = GetParam();
+    if (!c.booster) {
+        openLevel();
+    }
+    ASSERT_NO_FATAL_FAILURE(useLayoutWithout(c.booster ? PropLayer::kBoosterLayout : PropLayer::kToolLayout, "btnClose"));
+    platform::LogCapture log;
+    PropLayer* offer = c.booster ? boosterOffer(0) : toolOffer(0);
+    usePack();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(log.contains(c.logged));
+    EXPECT_TRUE(log.contains("PropLayer: no close button, a tap on the shade closes it"));
+    engine::RefPtr<PropLayer> keep(offer);
+    director()->queueTouchBegan(1, Vec2(10, 10));
+    director()->stepFrame();
+    director()->queueTouchEnded(1, Vec2(10, 10));
+    director()->stepFrame();
+    EXPECT_EQ(offer->getParent(), nullptr);
+    if (c.booster) {
+        EXPECT_EQ(panel->getLocalZOrder(), kPanelZ);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PropNoCloseTest,
+    ::testing::Values(NoCloseCase{"tool", false, "PropLayer: csb/prop_layer_2.csb has no node \"BG/btnClose\""},
+                      NoCloseCase{"booster", true, "PropLayer: csb/prop_layer.csb has no node \"BG/btnClose\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirst)
 {
     openLevel();

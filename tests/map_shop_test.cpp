@@ -300,30 +300,39 @@ TEST_F(CoinShopTest, OpensCentredAndRunsItsOpeningOnce)
 
 TEST_F(CoinShopTest, AMissingNodeIsNamedAndTheShopOpensWithTheRest)
 {
-    const std::string pack = PRALINOR_SOURCE_DIR "/assets";
-    std::ifstream in(pack + "/" + ShopLayer::kLayout);
-    nlohmann::json layout = nlohmann::json::parse(in);
-    auto& goods = layout["root"]["children"][0]["children"];
-    for (auto it = goods.begin(); it != goods.end(); ++it) {
-        if ((*it)["name"] == "good3") {
-            goods.erase(it);
-            break;
-        }
-    }
-    const std::filesystem::path dir = makeTempDir("shop-layout");
-    std::filesystem::create_directories(dir / "csb");
-    std::ofstream(dir / ShopLayer::kLayout) << layout.dump();
-    engine::FileUtils::getInstance().setAssetRoot(dir.string());
-
+    ASSERT_NO_FATAL_FAILURE(useLayoutWithout(ShopLayer::kLayout, "good3"));
     platform::LogCapture log;
     engine::RefPtr<ShopLayer> shop(ShopLayer::create());
-    engine::FileUtils::getInstance().setAssetRoot(pack);
+    usePack();
     ASSERT_NE(shop.get(), nullptr);
     EXPECT_TRUE(log.contains("ShopLayer: csb/shop_layer.csb has no node \"bg/good3\""));
     EXPECT_EQ(shop->noAdBadges[2], nullptr);
     EXPECT_NE(shop->noAdBadges[3], nullptr);
     EXPECT_NE(shop->closeButton, nullptr);
-    std::filesystem::remove_all(dir);
+}
+
+TEST_F(CoinShopTest, WithoutItsCloseButtonATapOnTheShadeClosesIt)
+{
+    map = openMap();
+    ASSERT_NO_FATAL_FAILURE(useLayoutWithout(ShopLayer::kLayout, "Button_close"));
+    platform::LogCapture log;
+    ShopLayer* shop = ShopLayer::create();
+    usePack();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(log.contains("ShopLayer: csb/shop_layer.csb has no node \"bg/Button_close\""));
+    EXPECT_TRUE(log.contains("ShopLayer: no close button, a tap on the shade closes it"));
+    map->addChild(shop, ShopPlacement::kZ, ShopPlacement::kMapTag);
+    wait(kOpening);
+    engine::RefPtr<ShopLayer> keep(shop);
+    // On a pack the tap buys; beside the panel it closes.
+    tap(buyButton(shop, 1));
+    EXPECT_EQ(shop->getParent(), map);
+    wait(kRewardShow);
+    director()->queueTouchBegan(1, Vec2(10, 10));
+    director()->stepFrame();
+    director()->queueTouchEnded(1, Vec2(10, 10));
+    director()->stepFrame();
+    EXPECT_EQ(shop->getParent(), nullptr);
 }
 
 TEST_F(CoinShopTest, WithoutItsLayoutTheShopStillOpens)

@@ -10,6 +10,7 @@
 #include "app/LifeSystem.h"
 #include "app/PropSystem.h"
 #include "app/SDKUtil.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
@@ -18,8 +19,10 @@
 #include "platform/JavaSide.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@ protected:
     void TearDown() override
     {
         resetFlags();
+        usePack();
         director()->reset();
         LifeSystem::resetForTests();
         JavaLevelPlayTest<>::TearDown();
@@ -150,8 +154,42 @@ protected:
     }
     int stored(const std::string& key) const { return storedInt(storeFile, key); }
 
+    // From here on the layouts come from a folder holding only `layout`, the
+    // pack's copy with the node `node` (found anywhere in the tree) left out.
+    void useLayoutWithout(const std::string& layout, const std::string& node)
+    {
+        std::ifstream in(kPack + "/" + layout);
+        nlohmann::json tree = nlohmann::json::parse(in);
+        ASSERT_TRUE(dropNode(tree["root"], node)) << node;
+        const std::filesystem::path dir = m_dir / "pack";
+        std::filesystem::create_directories((dir / layout).parent_path());
+        std::ofstream(dir / layout) << tree.dump();
+        engine::FileUtils::getInstance().setAssetRoot(dir.string());
+    }
+    static void usePack() { engine::FileUtils::getInstance().setAssetRoot(kPack); }
+
+    static inline const std::string kPack = PRALINOR_SOURCE_DIR "/assets";
+
     std::string storeFile;
 
 private:
+    static bool dropNode(nlohmann::json& node, const std::string& name)
+    {
+        if (!node.contains("children")) {
+            return false;
+        }
+        auto& kids = node["children"];
+        for (auto it = kids.begin(); it != kids.end(); ++it) {
+            if ((*it).value("name", "") == name) {
+                kids.erase(it);
+                return true;
+            }
+            if (dropNode(*it, name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::filesystem::path m_dir;
 };
