@@ -186,6 +186,9 @@ bool PropLayer::init()
 
 void PropLayer::setTools(int type)
 {
+    if (filled()) {
+        return;
+    }
     offerType = checkedType(type);
     initTop();
     schedule(&PropLayer::updataCoin, kCoinTick);
@@ -303,6 +306,9 @@ void PropLayer::updataCoin(float)
 
 void PropLayer::setTools(int type, std::function<void(int)> bought)
 {
+    if (filled()) {
+        return;
+    }
     m_boosterForm = true;
     offerType = checkedType(type);
     if (LevelScene::myLevelScene && LevelScene::myLevelScene->coinPanel) {
@@ -365,6 +371,14 @@ void PropLayer::initClose()
 }
 
 // ---------------------------------------------------------------- buying
+
+bool PropLayer::filled() const
+{
+    if (root) {
+        platform::log("PropLayer: already filled with item type %d, a second setTools is ignored", offerType);
+    }
+    return root != nullptr;
+}
 
 int PropLayer::price() const
 {

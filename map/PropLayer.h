@@ -82,6 +82,8 @@ public:
 
 private:
     bool inLevel() const { return !m_boosterForm; }
+    // True (with a log line) once a setTools has built the offer.
+    bool filled() const;
     int price() const;
     // The close button, or the shade when the layout has none.
     void initClose();

@@ -658,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoCloseCase{"booster", true, "PropLayer: csb/prop_layer.csb has no node \"BG/btnClose\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirst)
+TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirstAndASecondFillIsIgnored)
 {
     openLevel();
     platform::LogCapture log;
@@ -666,6 +666,13 @@ TEST_F(PropTest, AnUnknownTypeIsLoggedAndOffersTheFirst)
     ASSERT_NE(offer, nullptr);
     EXPECT_TRUE(log.contains("PropLayer: no item type 7"));
     EXPECT_EQ(offer->offerType, 0);
+    // Filled once: a second fill changes nothing.
+    engine::Node* root = offer->root;
+    offer->setTools(2, [](int) {});
+    EXPECT_TRUE(log.contains("a second setTools is ignored"));
+    EXPECT_EQ(offer->root, root);
+    EXPECT_EQ(offer->offerType, 0);
+    EXPECT_FALSE(offer->buyCallback);
 }
 
 // ---------------------------------------------------------------- from outside
