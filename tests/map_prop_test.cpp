@@ -588,6 +588,7 @@ TEST_F(PropTest, TheCoinPanelGoesBackHoweverTheOfferCloses)
 {
     PropLayer* offer = boosterOffer(1);
     ASSERT_NE(offer, nullptr);
+    engine::RefPtr<PropLayer> keep(offer);
     tap(bg(offer)->getChildByName("btnClose"));
     EXPECT_EQ(offer->getParent(), nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), kPanelZ);
