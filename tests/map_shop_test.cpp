@@ -4,6 +4,7 @@
 
 #include "app/Reward.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/scene/GLView.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "map/PoorLayer.h"
@@ -296,6 +297,25 @@ TEST_F(CoinShopTest, OpensCentredAndRunsItsOpeningOnce)
     wait(0.5);
     EXPECT_FLOAT_EQ(bg->getScale(), 1.0f);
     EXPECT_EQ(bg->getOpacity(), 255);
+}
+
+TEST_F(CoinShopTest, OnANarrowScreenTheShopShrinksToFit)
+{
+    struct Case {
+        float width;
+        float scale;
+    };
+    for (const Case c : {Case{540, 0.75f}, Case{720, 1.0f}, Case{864, 1.0f}}) {
+        SCOPED_TRACE(c.width);
+        auto* view = engine::GLView::createWithFrameSize("test", engine::Size(c.width, 1280));
+        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
+        director()->setOpenGLView(view);
+        engine::RefPtr<ShopLayer> shop(ShopLayer::create());
+        ASSERT_NE(shop.get(), nullptr);
+        EXPECT_FLOAT_EQ(shop->root->getScale(), c.scale);
+        EXPECT_EQ(shop->root->getPosition(), Vec2(c.width / 2, 640));
+    }
+    director()->setOpenGLView(nullptr);
 }
 
 TEST_F(CoinShopTest, AMissingNodeIsNamedAndTheShopOpensWithTheRest)
