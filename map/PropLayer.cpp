@@ -164,11 +164,58 @@ int checkedType(int type)
     return type;
 }
 
+// The free coins: credited, reported and saved the moment the result arrives.
+void grantFreeCoins()
+{
+    PropSystem* wallet = PropSystem::getInstance();
+    wallet->coin += PropLayer::kVideoCoins;
+    SDKUtil::UMSaveProps("coin", wallet->coin, "reward", "");
+    wallet->SaveData();
+}
+
+// An offer that goes before its video's result hands the result over to this
+// stand-in, so whoever watched the video is still paid, once. It lives until
+// the next "VideoCallBack": when another video was asked meanwhile, ours can
+// no longer be told apart and it pays nothing.
+class LateFreeCoins : public engine::Ref {
+public:
+    static void await()
+    {
+        if (!s_waiting) {
+            s_waiting = new LateFreeCoins();
+        }
+    }
+
+private:
+    LateFreeCoins()
+    {
+        engine::NotificationCenter::getInstance()->addObserver(this, [this](engine::Ref*) { arrived(); },
+                                                               "VideoCallBack");
+    }
+    void arrived()
+    {
+        if (SDKUtil::getInstance()->videoType == SDKUtil::videoGameProp) {
+            platform::log("PropLayer: free-coins video result after its offer closed, paid");
+            grantFreeCoins();
+        }
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        s_waiting = nullptr;
+        release();
+    }
+
+    static LateFreeCoins* s_waiting;
+};
+
+LateFreeCoins* LateFreeCoins::s_waiting = nullptr;
+
 } // namespace
 
 PropLayer::~PropLayer()
 {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    if (m_videoAsked) {
+        LateFreeCoins::await();
+    }
 }
 
 bool PropLayer::init()
@@ -610,10 +657,7 @@ void PropLayer::videoResult(engine::Ref*)
     }
     m_videoAsked = false;
     // Credited now; the show below only displays it.
-    PropSystem* wallet = PropSystem::getInstance();
-    wallet->coin += kVideoCoins;
-    SDKUtil::UMSaveProps("coin", wallet->coin, "reward", "");
-    wallet->SaveData();
+    grantFreeCoins();
     playCoinShow();
 }
 

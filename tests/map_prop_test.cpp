@@ -470,6 +470,68 @@ TEST_F(PropTest, TheFreeCoinsVideoCreditsAtTheResultOnceAndOncePerLevel)
     EXPECT_EQ(second->videoButton, nullptr);
 }
 
+// The player watched the video: an offer closed or a level left before the
+// result arrived still pays the 5 coins, once.
+struct LateCase {
+    const char* name;
+    bool leaveLevel; // else the offer's close
+};
+
+void PrintTo(const LateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PropLateVideoTest : public PropTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(PropLateVideoTest, AResultAfterTheOfferWentStillPaysOnce)
+{
+    openLevel();
+    setCoins(40);
+    PropLayer* offer = toolOffer(0);
+    ASSERT_NE(offer, nullptr);
+    answer();
+    tap(offer->videoButton);
+    if (GetParam().leaveLevel) {
+        openMap();
+    } else {
+        wait(3.1); // past the video curtain
+        engine::RefPtr<PropLayer> keep(offer);
+        tap(bg(offer)->getChildByName("btnClose"));
+        ASSERT_EQ(offer->getParent(), nullptr);
+    }
+    director()->stepFrame(); // the closed offer is freed
+    EXPECT_EQ(stored("coin"), 40);
+    answer(); // the video completes
+    EXPECT_EQ(PropSystem::getInstance()->coin, 45);
+    EXPECT_EQ(stored("coin"), 45);
+    EXPECT_EQ(reports(), std::vector<std::string>{"coin=45 reward"});
+    SDKUtil::getInstance()->videoType = SDKUtil::videoGameProp;
+    SDKUtil::getInstance()->getVideoResult();
+    EXPECT_EQ(PropSystem::getInstance()->coin, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PropLateVideoTest,
+                         ::testing::Values(LateCase{"closed", false}, LateCase{"levelLeft", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PropTest, ALateResultOfAVideoAskedAgainElsewhereDoesNotPay)
+{
+    openLevel();
+    setCoins(40);
+    PropLayer* offer = toolOffer(0);
+    ASSERT_NE(offer, nullptr);
+    answer();
+    tap(offer->videoButton);
+    openMap();
+    director()->stepFrame();
+    SDKUtil::getInstance()->videoType = SDKUtil::videoLife; // the lives pop-up asked its own video
+    SDKUtil::getInstance()->getVideoResult();
+    SDKUtil::getInstance()->videoType = SDKUtil::videoGameProp;
+    SDKUtil::getInstance()->getVideoResult();
+    EXPECT_EQ(PropSystem::getInstance()->coin, 40);
+}
+
 TEST_F(PropTest, AnotherPlacesVideoGrantsNothingHere)
 {
     openLevel();

@@ -12,6 +12,7 @@
 #include "app/SDKUtil.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/NotificationCenter.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
 #include "level/GameScene.h"
@@ -44,6 +45,9 @@ protected:
         resetFlags();
         usePack();
         director()->reset();
+        // A video result for no place lets go of any free coins still awaited.
+        SDKUtil::getInstance()->videoType = SDKUtil::no_video;
+        engine::NotificationCenter::getInstance()->postNotification("VideoCallBack", nullptr);
         LifeSystem::resetForTests();
         JavaLevelPlayTest<>::TearDown();
         std::error_code ec;
