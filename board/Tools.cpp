@@ -24,6 +24,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "map/PropLayer.h"
 #include "platform/Log.h"
 
 #include <cstdio>
@@ -195,7 +196,12 @@ void GameKernel::onToolTouch(int tool)
     }
     if (toolCounts[tool] == 0) {
         platform::log("go to buy tools");
-        // the tool shop opens here for this tool
+        // The item shop sells one; it lies above the tool bar and the aiming shade.
+        constexpr int kToolShopZ = 200;
+        if (PropLayer* shop = PropLayer::create()) {
+            addChild(shop, kToolShopZ);
+            shop->setTools(tool);
+        }
         return;
     }
     selectedTool = tool;

@@ -261,22 +261,12 @@ void LifeLayer::showShop()
         platform::log("LifeLayer: the coin shop could not be made");
         return;
     }
+    // The shop shows this pop-up again when it goes.
+    shop->frontLayer(this);
     if (!popup::addShopOrNotice(shop, "coin shop", kWho)) {
         return;
     }
     setVisible(false);
-    m_shop = shop;
-    schedule([this](float dt) { watchShop(dt); }, "shopWatch");
-}
-
-void LifeLayer::watchShop(float)
-{
-    // Shown again as soon as the shop has left, whichever way it went.
-    if (m_shop && !m_shop->getParent()) {
-        m_shop.reset();
-        setVisible(true);
-        unschedule("shopWatch");
-    }
 }
 
 void LifeLayer::showNotice()

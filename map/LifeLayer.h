@@ -55,11 +55,9 @@ private:
     void suggestCarnival();
     // Every button off: the pop-up is on its way out.
     void shutButtons();
-    void watchShop(float dt);
 
     bool m_askedAd = false;     // "incentive_ad" asked, not yet answered
     bool m_askedPay = false;    // "pay_estimate" asked, not yet answered
     bool m_videoAsked = false;  // the life video is playing for this pop-up
     bool m_closing = false;
-    engine::RefPtr<engine::Node> m_shop; // the coin shop opened over this pop-up, while it is up
 };

@@ -7,6 +7,7 @@
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "map/PropLayer.h"
 #include "support/BoardHarness.h"
 #include "support/StoreFile.h"
 #include "support/TempDir.h"
@@ -83,6 +84,16 @@ protected:
     void runFor(double seconds) { step(static_cast<int>(seconds * 48 + 0.5)); }
 
     bool aiming() const { return kernel->selectedTool != -1 && kernel->toolHighlight; }
+    // The item shop an empty tool opened on the board, or null.
+    PropLayer* itemShop() const
+    {
+        for (engine::Node* child : kernel->getChildren()) {
+            if (auto* shop = dynamic_cast<PropLayer*>(child)) {
+                return shop;
+            }
+        }
+        return nullptr;
+    }
     std::string badge(int tool) const { return kernel->toolBadges[tool]->getPictureName(); }
     std::string countText(int tool) const
     {
@@ -134,13 +145,17 @@ TEST_F(ToolsTest, ALockedToolCanNotBeAimed)
     EXPECT_EQ(kernel->toolCounts[0], -1);
 }
 
-TEST_F(ToolsTest, AnEmptyToolLogsGoToBuyAndDoesNothingElse)
+TEST_F(ToolsTest, AnEmptyToolLogsGoToBuyAndOpensTheItemShopOnly)
 {
     platform::LogCapture log;
     makeBoard({"1 2 3", "2 3 1", "3 1 2"}, owned(0, 3, 3));
     setWallet(0, 3, 3);
     aim(0);
     EXPECT_EQ(log.count("go to buy tools"), 1u);
+    PropLayer* shop = itemShop();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getLocalZOrder(), 200);
+    EXPECT_EQ(shop->offerType, 0);
     EXPECT_FALSE(aiming());
     EXPECT_EQ(kernel->getChildByName("tool_snow"), nullptr);
     EXPECT_TRUE(kernel->canTouch);
@@ -338,6 +353,10 @@ TEST_F(ToolsTest, UsingTheLastOneShowsThePlusAndNeverGoesBelowNone)
     aim(TOOL_HAMMER);
     EXPECT_FALSE(aiming());
     EXPECT_EQ(log.count("go to buy tools"), 1u);
+    // The item shop that opened is closed unused.
+    PropLayer* shop = itemShop();
+    ASSERT_NE(shop, nullptr);
+    shop->removeFromParent();
 
     // The board believes in one more than the wallet holds: the wallet stays at 0.
     kernel->toolCounts[1] = 1;

@@ -3,6 +3,8 @@
 // shop or notice when coins are short, the close and the carnival suggestion.
 #include "support/MapPopupFixture.h"
 
+#include <algorithm>
+
 #include "app/TimeRecorder.h"
 #include "carnival/Carnival.h"
 #include "engine/layout/CSLoader.h"
@@ -310,7 +312,11 @@ TEST_F(LivesTest, TwoShortPressesBeforeTheAnswerOpenOneShop)
     tap(layer->btnRefill);
     answer();
     EXPECT_EQ(childrenOf<ShopLayer>(map).size(), 1u);
-    EXPECT_EQ(calls("isOpen").size(), 3u); // the video question and the two presses
+    std::vector<std::string> asked = calls("isOpen");
+    // The video question and the two presses; the shop asks its own question.
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& a) { return a.find("removead") == std::string::npos; }),
+              3);
 }
 
 TEST_F(LivesTest, AnAnswerArrivingAfterTheCloseOpensNothing)

@@ -1,0 +1,51 @@
+#pragma once
+// Looking up a pop-up's layout nodes by name: a missing node, or one of a
+// kind the pop-up cannot use, gives null and a log line naming the pop-up,
+// the layout file and the node's path, so the pop-up opens with what it has.
+// Without its close button it still gets a way out.
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Layout.h"
+#include "platform/Log.h"
+
+#include <functional>
+#include <string>
+
+// Above the base's dark shade (z 0, added first); the panel is lifted above it.
+constexpr int kShadeCloseZ = 0;
+constexpr int kPanelOverShadeZ = 1;
+
+template <class T>
+T* layoutNode(engine::Node* parent, const std::string& name, const char* who, const char* file,
+              const std::string& path)
+{
+    if (!parent) {
+        return nullptr;
+    }
+    engine::Node* node = parent->getChildByName(name);
+    T* typed = dynamic_cast<T*>(node);
+    if (!typed) {
+        platform::log("%s: %s has no %s \"%s\"", who, file, node ? "usable node" : "node", path.c_str());
+    }
+    return typed;
+}
+
+// A pop-up whose layout lacks its close button would trap the player under
+// its touch-swallowing shade: a tap anywhere outside its panel closes it then.
+inline void closeOnShade(engine::Node* popup, engine::Node* panel, const char* who, std::function<void()> close)
+{
+    platform::log("%s: no close button, a tap on the shade closes it", who);
+    auto* shade = engine::ui::Layout::create();
+    shade->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    shade->setTouchEnabled(true);
+    shade->setName("shade_close");
+    shade->addTouchEventListener([close = std::move(close)](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+        if (t == engine::ui::Widget::TouchEventType::ENDED) {
+            close();
+        }
+    });
+    popup->addChild(shade, kShadeCloseZ);
+    if (panel && panel->getLocalZOrder() < kPanelOverShadeZ) {
+        panel->setLocalZOrder(kPanelOverShadeZ);
+    }
+}
