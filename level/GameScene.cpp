@@ -14,6 +14,7 @@
 #include "map/LevelScene.h"
 #include "map/PoorLayer.h"
 #include "map/ShopLayer.h"
+#include "map/ShopPlacement.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -124,7 +125,7 @@ bool GameScene::switchWork(const std::string& name, int value)
 
 bool GameScene::openCoinShop(bool shop)
 {
-    if (getChildByTag(kShopTag)) {
+    if (getChildByTag(ShopPlacement::kLevelTag)) {
         platform::log("GameScene: a coin shop or notice is already up, the %s is not opened",
                       shop ? "coin shop" : "notice");
         return false;
@@ -134,8 +135,7 @@ bool GameScene::openCoinShop(bool shop)
         platform::log("GameScene: the %s could not be made", shop ? "coin shop" : "notice");
         return false;
     }
-    addChild(layer, kShopZ, kShopTag);
-    return true;
+    return ShopPlacement::add(layer, ShopPlacement::kZ, "GameScene");
 }
 
 void GameScene::updataCoin(float)

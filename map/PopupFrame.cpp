@@ -4,6 +4,7 @@
 #include "engine/ui/Layout.h"
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
+#include "map/ShopPlacement.h"
 
 namespace popup {
 
@@ -47,22 +48,8 @@ bool addShopOrNotice(engine::Node* layer, const char* what, const char* who)
     if (!layer) {
         return false;
     }
-    engine::Node* parent = liveMap();
-    int tag = kTagShopOnMap;
-    if (!parent) {
-        parent = liveLevel();
-        tag = kTagShopInLevel;
-    }
-    if (!parent) {
-        platform::log("%s: no map or level scene for the %s", who, what);
-        return false;
-    }
-    if (parent->getChildByTag(tag)) {
-        platform::log("%s: a shop or notice is already open (tag %d); the %s is not opened", who, tag, what);
-        return false;
-    }
-    parent->addChild(layer, kZ, tag);
-    return true;
+    platform::log("%s: opening the %s", who, what);
+    return ShopPlacement::add(layer, kZ, who);
 }
 
 } // namespace popup
