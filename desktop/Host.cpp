@@ -208,6 +208,8 @@ bool Host::launch()
 
     // --level N: the loading scene goes into that level instead of its usual exit.
     platform::setStartLevel(m_options.level);
+    // --open SCREEN: the loading scene opens that screen instead of its usual exit.
+    platform::setStartScreen(m_options.open);
     // --boosters: the game sets the level-start boosts from them at start-up.
     platform::setStartBoosters(m_options.boosters);
     // --check-invariants: the board checks its rules as it plays.

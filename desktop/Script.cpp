@@ -41,11 +41,11 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
     return true;
 }
 
-// A level number: plain decimal, 1 to 600.
+// A level number: plain decimal, 1 or more (the game refuses a level past its last).
 bool levelNumber(const std::string& s, int& out)
 {
     int v = 0;
-    if (!parseInt(s, v) || v < 1 || v > 600) {
+    if (!parseInt(s, v) || v < 1) {
         return false;
     }
     out = v;
@@ -144,7 +144,7 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
         cmd.text = args[0];
         return args[0].empty() ? "expected a node name" : "";
     case ScriptCommand::LEVEL:
-        return levelNumber(args[0], cmd.value) ? "" : "expected a level from 1 to 600, got '" + args[0] + "'";
+        return levelNumber(args[0], cmd.value) ? "" : "expected a level number from 1, got '" + args[0] + "'";
     default:
         return "";
     }

@@ -11,7 +11,7 @@
 //   video RESULT             the reward video's answer
 //   switch NAME VALUE        a remote switch's answer
 //   dump FILE | screenshot FILE
-//   level N                  into level N (1-600) from whatever scene runs
+//   level N                  into level N from whatever scene runs (past 600: the map)
 //   tapnode NAME             tap the first shown node of that name
 //   kill                     the process ends at once by SIGKILL (nothing more is saved)
 //   quit
