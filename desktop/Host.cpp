@@ -41,24 +41,6 @@ engine::Director* director()
     return engine::Director::getInstance();
 }
 
-// The first node named `name`, in drawing order, that is shown: it and every
-// parent visible.
-const engine::Node* findShownNode(const engine::Node* node, const std::string& name)
-{
-    if (!node || !node->isVisible()) {
-        return nullptr;
-    }
-    if (node->getName() == name) {
-        return node;
-    }
-    for (const engine::Node* child : node->getChildren()) {
-        if (const engine::Node* found = findShownNode(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Host::Host(HostOptions options) : m_options(std::move(options)) {}
@@ -456,12 +438,17 @@ bool Host::execute(const ScriptCommand& cmd)
         }
         return true;
     case ScriptCommand::TAPNODE: {
-        const engine::Node* node = findShownNode(d->getRunningScene(), cmd.text);
+        const engine::Node* node = cmd.path.findTopmost(d->getRunningScene());
         if (!node) {
-            platform::log("script line %d: tapnode %s: no shown node of that name", cmd.line, cmd.text.c_str());
+            platform::log("script line %d: tapnode %s: %s", cmd.line, cmd.text.c_str(),
+                          cmd.path.isPlainName() ? "no shown node of that name" : "no shown node on that path");
             return true;
         }
-        return tapAt(node->convertToWorldSpace(node->getAnchorPointInPoints()));
+        const engine::Vec2 at = node->convertToWorldSpace(node->getAnchorPointInPoints());
+        platform::log("script line %d: tapnode %s: tap at (%.1f, %.1f) on %s \"%s\" tag %d", cmd.line,
+                      cmd.text.c_str(), at.x, at.y, engine::dynamicClassName(node).c_str(), node->getName().c_str(),
+                      node->getTag());
+        return tapAt(at);
     }
     case ScriptCommand::KILL:
         // As a phone's system ends an app: no exit path runs, nothing more is saved.

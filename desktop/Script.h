@@ -1,5 +1,6 @@
 #pragma once
-// Host scripts: one command per line, '#' starts a comment.
+// Host scripts: one command per line, '#' starts a comment (except before a
+// digit: "#12" is a tag in a tapnode path).
 //   at SECONDS               wait until that simulated time
 //   wait SECONDS             let that much simulated time pass
 //   tap X Y                  touch down and up at a design point, one frame apart
@@ -12,9 +13,10 @@
 //   switch NAME VALUE        a remote switch's answer
 //   dump FILE | screenshot FILE
 //   level N                  into level N from whatever scene runs (past 600: the map)
-//   tapnode NAME             tap the first shown node of that name
+//   tapnode PATH             tap the topmost shown node on that path (desktop/NodePath.h)
 //   kill                     the process ends at once by SIGKILL (nothing more is saved)
 //   quit
+#include "desktop/NodePath.h"
 #include "engine/scene/Types.h"
 
 #include <ctime>
@@ -32,7 +34,8 @@ struct ScriptCommand {
     engine::Vec2 a, b;   // points
     int steps = 0;       // drag
     time_t time = 0;     // clock "..."
-    std::string text;    // file, switch name, node name
+    std::string text;    // file, switch name, node path
+    NodePath path;       // tapnode
     int value = 0;       // video result, switch value, level
 };
 
