@@ -450,6 +450,35 @@ bool Host::execute(const ScriptCommand& cmd)
                       node->getTag());
         return tapAt(at);
     }
+    case ScriptCommand::WAITFOR: {
+        // Lines logged and calls made from here on; each frame is checked once it is done.
+        platform::LogCapture logged;
+        const size_t calls = javaCallCount();
+        const double until = m_time + cmd.seconds;
+        auto seen = [&] {
+            if (logged.contains(cmd.text)) {
+                return true;
+            }
+            for (const std::string& call : javaCallsSince(calls)) {
+                if (call.find(cmd.text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        while (!seen()) {
+            if (m_time >= until - kEpsilon) {
+                platform::log("script line %d: waitfor %s: not seen within %.3f s", cmd.line, cmd.text.c_str(),
+                              cmd.seconds);
+                return true;
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        platform::log("script line %d: waitfor %s: seen at %.3f s", cmd.line, cmd.text.c_str(), m_time);
+        return true;
+    }
     case ScriptCommand::KILL:
         // As a phone's system ends an app: no exit path runs, nothing more is saved.
         platform::log("script line %d: kill", cmd.line);

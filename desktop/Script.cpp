@@ -61,6 +61,9 @@ bool levelNumber(const std::string& s, int& out)
     return true;
 }
 
+// How long waitfor runs at most when the line does not say.
+constexpr double kDefaultWaitFor = 60;
+
 struct Syntax {
     const char* word;
     ScriptCommand::Kind kind;
@@ -87,6 +90,7 @@ const Syntax kSyntax[] = {
     {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
     {"level", ScriptCommand::LEVEL, 1, 1, "level N"},
     {"tapnode", ScriptCommand::TAPNODE, 1, 1, "tapnode PATH"},
+    {"waitfor", ScriptCommand::WAITFOR, 1, 2, "waitfor TEXT [SECONDS]"},
     {"kill", ScriptCommand::KILL, 0, 0, "kill"},
     {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
 };
@@ -154,6 +158,16 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
         std::string wrong;
         return cmd.path.parse(args[0], wrong) ? "" : wrong;
     }
+    case ScriptCommand::WAITFOR:
+        cmd.text = args[0];
+        cmd.seconds = kDefaultWaitFor;
+        if (args[0].empty()) {
+            return "expected a text to wait for";
+        }
+        if (args.size() == 2 && !parseSeconds(args[1], cmd.seconds)) {
+            return "expected seconds >= 0 (plain decimal, at most 1e12), got '" + args[1] + "'";
+        }
+        return "";
     case ScriptCommand::LEVEL:
         return levelNumber(args[0], cmd.value) ? "" : "expected a level number from 1, got '" + args[0] + "'";
     default:

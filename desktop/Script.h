@@ -14,6 +14,7 @@
 //   dump FILE | screenshot FILE
 //   level N                  into level N from whatever scene runs (past 600: the map)
 //   tapnode PATH             tap the topmost shown node on that path (desktop/NodePath.h)
+//   waitfor TEXT [SECONDS]   run frames until a log line or Java call holds TEXT (default 60 s at most)
 //   kill                     the process ends at once by SIGKILL (nothing more is saved)
 //   quit
 #include "desktop/NodePath.h"
@@ -27,14 +28,14 @@ namespace host {
 
 struct ScriptCommand {
     enum Kind { AT, WAIT, TAP, DRAG, PRESS, MOVE, RELEASE, BACK, BACKGROUND, FOREGROUND,
-                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, LEVEL, TAPNODE, KILL, QUIT };
+                CLOCK_SET, CLOCK_ADVANCE, VIDEO, SWITCH, DUMP, SCREENSHOT, LEVEL, TAPNODE, WAITFOR, KILL, QUIT };
     Kind kind = QUIT;
     int line = 0;
-    double seconds = 0;  // at, wait, clock +S
+    double seconds = 0;  // at, wait, clock +S, waitfor
     engine::Vec2 a, b;   // points
     int steps = 0;       // drag
     time_t time = 0;     // clock "..."
-    std::string text;    // file, switch name, node path
+    std::string text;    // file, switch name, node path, text waited for
     NodePath path;       // tapnode
     int value = 0;       // video result, switch value, level
 };
