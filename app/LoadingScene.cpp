@@ -18,6 +18,7 @@
 #include "engine/readers/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "level/GameScene.h"
+#include "level/PlayLayer.h"
 #include "map/LevelScene.h"
 #include "platform/HostControl.h"
 #include "platform/Log.h"
@@ -78,6 +79,69 @@ engine::Sprite* picture(const char* path)
     }
     return s;
 }
+
+// Where the map puts its pre-level pop-up.
+constexpr int kPlayLayerZ = 500;
+constexpr int kPlayLayerTag = 10000;
+
+// The map with the pre-level pop-up of `level` on it, as the map's Play opens it.
+void enterMapWithPlayLayer(int level)
+{
+    JumpScene::leaveUi(engine::CallFunc::create([level] {
+        engine::Scene* scene = LevelScene::createScene();
+        engine::Director::getInstance()->replaceScene(scene);
+        LevelScene* map = nullptr;
+        for (engine::Node* child : scene->getChildren()) {
+            map = map ? map : dynamic_cast<LevelScene*>(child);
+        }
+        // After the map's own set-up, which reads the level from the store.
+        LevelScene::curLevel = level;
+        LevelScene::popLayer = true;
+        PlayLayer* play = map ? PlayLayer::create() : nullptr;
+        if (!play) {
+            platform::log("LoadingScene: no %s for the pre-level pop-up of level %d, the map stays as it is",
+                          map ? "PlayLayer" : "map layer", level);
+            LevelScene::popLayer = false;
+            return;
+        }
+        map->addChild(play, kPlayLayerZ, kPlayLayerTag);
+    }));
+}
+
+// The host's screens by the names its --open takes; each entry is false when
+// the run is to start as usual instead.
+struct HostScreen {
+    const char* name;
+    bool (*open)(std::optional<int> number);
+};
+
+const HostScreen kHostScreens[] = {
+    {"map",
+     [](std::optional<int>) {
+         platform::log("LoadingScene: opening the map");
+         LoadingScene::enterMap();
+         return true;
+     }},
+    {"play",
+     [](std::optional<int> number) {
+         const int level = number.value_or(0);
+         if (level < 1) {
+             platform::log("LoadingScene: no level %d for the pre-level pop-up (1-%d), starting as usual", level,
+                           TargetUtils::kLevelCount);
+             return false;
+         }
+         if (level > TargetUtils::kLevelCount) {
+             platform::log("LoadingScene: level %d is past the last level (%d): all levels are done, opening the "
+                           "map without the pre-level pop-up",
+                           level, TargetUtils::kLevelCount);
+             LoadingScene::enterMap();
+             return true;
+         }
+         platform::log("LoadingScene: opening the pre-level pop-up of level %d on the map", level);
+         enterMapWithPlayLayer(level);
+         return true;
+     }},
+};
 
 } // namespace
 
@@ -250,6 +314,14 @@ void LoadingScene::addSkeletons()
 
 void LoadingScene::enterLevel(int level)
 {
+    if (level > TargetUtils::kLevelCount) {
+        // A "maxlevel" past the last level means every level is done: there is no such level to load.
+        platform::log("LoadingScene: level %d is past the last level (%d): all levels are done, going to the map",
+                      level, TargetUtils::kLevelCount);
+        enterMap();
+        return;
+    }
+    platform::log("LoadingScene: starting in level %d", level);
     JumpScene::leaveUi(engine::CallFunc::create([level] {
         LevelScene::curLevel = level;
         engine::Director::getInstance()->replaceScene(GameScene::createScene());
@@ -258,14 +330,31 @@ void LoadingScene::enterLevel(int level)
     }));
 }
 
+void LoadingScene::enterMap()
+{
+    JumpScene::leaveUi(engine::CallFunc::create(
+        [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
+}
+
+bool LoadingScene::openFromHost(const std::string& screen, std::optional<int> number)
+{
+    for (const HostScreen& s : kHostScreens) {
+        if (screen == s.name) {
+            return s.open(number);
+        }
+    }
+    platform::log("LoadingScene: no screen \"%s\" to open, starting as usual", screen.c_str());
+    return false;
+}
+
 void LoadingScene::startFromHost(int level)
 {
     if (!s_loaded) {
         platform::log("LoadingScene: level %d starts once loading is done", level);
         platform::setStartLevel(level);
+        platform::setStartScreen(std::nullopt); // the later request wins
         return;
     }
-    platform::log("LoadingScene: starting in level %d", level);
     enterLevel(level);
 }
 
@@ -292,18 +381,18 @@ void LoadingScene::loadComplete()
             platform::log("LoadingScene: no level-start boost \"%s\", ignored", boost.c_str());
         }
     }
+    // The host may ask for a level or a screen: either goes before the
+    // first start's road, the first-start flag left as it is.
+    const std::optional<platform::StartScreen> screen = platform::startScreen();
     const std::optional<int> asked = platform::startLevel();
-    const int startLevel = asked.value_or(0);
-    const bool levelExists = startLevel >= 1 && startLevel <= TargetUtils::kLevelCount;
-    if (asked && !levelExists) {
-        platform::log("LoadingScene: no level %d to start in (1-%d), starting as usual", startLevel,
+    if (asked && *asked < 1) {
+        platform::log("LoadingScene: no level %d to start in (1-%d), starting as usual", *asked,
                       TargetUtils::kLevelCount);
     }
-    if (asked && levelExists) {
-        // The host asked for a level: the first start's road into it, the
-        // first-start flag left as it is.
-        platform::log("LoadingScene: starting in level %d", startLevel);
-        enterLevel(startLevel);
+    if (screen && openFromHost(screen->name, screen->number)) {
+        // the host's screen is on its way
+    } else if (asked && *asked >= 1) {
+        enterLevel(*asked);
     } else if (store.getBoolForKey("isOneComeOn1Level", true)) {
         JumpScene::leaveUi(engine::CallFunc::create([] {
             engine::PlayerStore::getInstance().setBoolForKey("isOneComeOn1Level", false);

@@ -3,9 +3,11 @@
 // one per 0.1 s tick and the armatures one per tick behind a progress bar
 // (40 items, 2.5 % each). Then sound, the particle pool and the skeleton cache
 // are set up, and the run goes either straight into level 1 (the very first
-// start) or to the title screen.
+// start) or to the title screen; the host may ask for a level or a screen of
+// its own instead.
 #include "engine/scene/Scene.h"
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -42,8 +44,14 @@ public:
     // Reads every skeleton the game uses into the SpinAnimation cache.
     static void addSkeletons();
     // Into level `level` behind the transition cover, from whatever scene
-    // runs, the first-start flag left as it is.
+    // runs, the first-start flag left as it is. A level past the last one
+    // (every level done) is refused with a log line: the map instead.
     static void enterLevel(int level);
+    // Onto the map behind the transition cover, from whatever scene runs.
+    static void enterMap();
+    // The screen the host asked for (--open), entered once loading is done:
+    // false, with a log line, when the run starts as usual instead.
+    static bool openFromHost(const std::string& screen, std::optional<int> number);
     // The host's request for a level: entered at once when loading is done,
     // else as soon as it is.
     static void startFromHost(int level);

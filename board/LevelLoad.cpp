@@ -410,7 +410,13 @@ void applyObject(GameKernel& k, ConveyorSteps& steps, const std::string& name, i
 void GameKernel::initData()
 {
     levelNumber = LevelScene::curLevel;
-    if (levelNumber < 1 || levelNumber > TargetUtils::kLevelCount) {
+    if (levelNumber > TargetUtils::kLevelCount) {
+        // Past the last level means every level is done; the catalogue ends at the last.
+        platform::log("level %d does not exist (1..%d): all levels are done", levelNumber, TargetUtils::kLevelCount);
+        levelLoadFailed = true;
+        return;
+    }
+    if (levelNumber < 1) {
         platform::log("level %d does not exist (1..%d)", levelNumber, TargetUtils::kLevelCount);
         levelLoadFailed = true;
         return;

@@ -41,24 +41,6 @@ engine::Director* director()
     return engine::Director::getInstance();
 }
 
-// The first node named `name`, in drawing order, that is shown: it and every
-// parent visible.
-const engine::Node* findShownNode(const engine::Node* node, const std::string& name)
-{
-    if (!node || !node->isVisible()) {
-        return nullptr;
-    }
-    if (node->getName() == name) {
-        return node;
-    }
-    for (const engine::Node* child : node->getChildren()) {
-        if (const engine::Node* found = findShownNode(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Host::Host(HostOptions options) : m_options(std::move(options)) {}
@@ -208,6 +190,8 @@ bool Host::launch()
 
     // --level N: the loading scene goes into that level instead of its usual exit.
     platform::setStartLevel(m_options.level);
+    // --open SCREEN: the loading scene opens that screen instead of its usual exit.
+    platform::setStartScreen(m_options.open);
     // --boosters: the game sets the level-start boosts from them at start-up.
     platform::setStartBoosters(m_options.boosters);
     // --check-invariants: the board checks its rules as it plays.
@@ -454,12 +438,46 @@ bool Host::execute(const ScriptCommand& cmd)
         }
         return true;
     case ScriptCommand::TAPNODE: {
-        const engine::Node* node = findShownNode(d->getRunningScene(), cmd.text);
+        const engine::Node* node = cmd.path.findTopmost(d->getRunningScene());
         if (!node) {
-            platform::log("script line %d: tapnode %s: no shown node of that name", cmd.line, cmd.text.c_str());
+            platform::log("script line %d: tapnode %s: %s", cmd.line, cmd.text.c_str(),
+                          cmd.path.isPlainName() ? "no shown node of that name" : "no shown node on that path");
             return true;
         }
-        return tapAt(node->convertToWorldSpace(node->getAnchorPointInPoints()));
+        const engine::Vec2 at = node->convertToWorldSpace(node->getAnchorPointInPoints());
+        platform::log("script line %d: tapnode %s: tap at (%.1f, %.1f) on %s \"%s\" tag %d", cmd.line,
+                      cmd.text.c_str(), at.x, at.y, engine::dynamicClassName(node).c_str(), node->getName().c_str(),
+                      node->getTag());
+        return tapAt(at);
+    }
+    case ScriptCommand::WAITFOR: {
+        // Lines logged and calls made from here on; each frame is checked once it is done.
+        platform::LogCapture logged;
+        const size_t calls = javaCallCount();
+        const double until = m_time + cmd.seconds;
+        auto seen = [&] {
+            if (logged.contains(cmd.text)) {
+                return true;
+            }
+            for (const std::string& call : javaCallsSince(calls)) {
+                if (call.find(cmd.text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        while (!seen()) {
+            if (m_time >= until - kEpsilon) {
+                platform::log("script line %d: waitfor %s: not seen within %.3f s", cmd.line, cmd.text.c_str(),
+                              cmd.seconds);
+                return true;
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        platform::log("script line %d: waitfor %s: seen at %.3f s", cmd.line, cmd.text.c_str(), m_time);
+        return true;
     }
     case ScriptCommand::KILL:
         // As a phone's system ends an app: no exit path runs, nothing more is saved.

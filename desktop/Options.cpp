@@ -51,7 +51,54 @@ bool toBoosters(const std::string& s, std::vector<std::string>& out)
     return true;
 }
 
+// The screens --open knows: "NAME", or "NAME:N" for a screen that takes a
+// number. The game's loading scene has the exit for each; a new screen is a
+// row here and one there.
+struct ScreenSyntax {
+    const char* name;
+    bool takesNumber;
+};
+
+constexpr ScreenSyntax kScreens[] = {
+    {"map", false}, // the map
+    {"play", true}, // the map with the pre-level pop-up of level N
+};
+
+bool toScreen(const std::string& s, platform::StartScreen& out)
+{
+    const size_t colon = s.find(':');
+    const std::string name = s.substr(0, colon);
+    for (const ScreenSyntax& screen : kScreens) {
+        if (name != screen.name) {
+            continue;
+        }
+        if ((colon != std::string::npos) != screen.takesNumber) {
+            return false;
+        }
+        platform::StartScreen parsed{name, std::nullopt};
+        if (screen.takesNumber) {
+            int n;
+            if (!parseInt(s.substr(colon + 1), n)) {
+                return false;
+            }
+            parsed.number = n;
+        }
+        out = std::move(parsed);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::string openScreensText()
+{
+    std::string text;
+    for (const ScreenSyntax& screen : kScreens) {
+        text += (text.empty() ? "" : ", ") + std::string(screen.name) + (screen.takesNumber ? ":N" : "");
+    }
+    return text;
+}
 
 const char* usageText()
 {
@@ -68,6 +115,8 @@ const char* usageText()
            "  --size WxH            screen size in pixels (default 1080x1920; a window: 540x960)\n"
            "  --dump FILE           write the scene dump at the end\n"
            "  --level N             start in level N (1-600) instead of the title screen\n"
+           "  --open SCREEN         start on that screen instead of the title screen: map (the map),\n"
+           "                        play:N (the map with the pre-level pop-up of level N); not with --level\n"
            "  --boosters LIST       level-start boosts, a comma list of 0, 1, 2 (pre-level boosters),\n"
            "                        free (the retry-by-video boost) and video (the video-start boost)\n"
            "  --check-invariants    log \"invariant broken: ...\" for every board rule found broken\n"
@@ -161,6 +210,15 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return bad("expected a level number");
             }
             o.level = n;
+        } else if (arg == "--open") {
+            platform::StartScreen screen;
+            if (!take()) {
+                return false;
+            }
+            if (!toScreen(value, screen)) {
+                return bad(("expected one of " + openScreensText()).c_str());
+            }
+            o.open = std::move(screen);
         } else if (arg == "--boosters") {
             if (!take()) {
                 return false;
@@ -205,6 +263,10 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
             error = "unknown option " + arg;
             return false;
         }
+    }
+    if (o.open && o.level) {
+        error = "--open and --level do not go together: each names where the run starts";
+        return false;
     }
     out = std::move(o);
     return true;

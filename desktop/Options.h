@@ -1,6 +1,7 @@
 #pragma once
 // The host's command line.
 #include "engine/scene/Types.h"
+#include "platform/HostControl.h"
 
 #include <ctime>
 #include <optional>
@@ -23,6 +24,7 @@ struct HostOptions {
     bool sizeGiven = false;         // --size was given (a window is 540x960 otherwise)
     std::string dump;               // --dump FILE
     std::optional<int> level;       // --level N: start in level N
+    std::optional<platform::StartScreen> open; // --open SCREEN: start on that screen
     std::vector<std::string> boosters; // --boosters LIST: "0", "1", "2", "free", "video"
     bool checkInvariants = false;   // --check-invariants: the game logs every broken rule
     struct Shot {
@@ -32,6 +34,9 @@ struct HostOptions {
     std::vector<Shot> screenshots;  // --screenshot FILE@SECONDS, repeatable
     bool help = false;
 };
+
+// The screens --open takes, in the order the usage lists them.
+std::string openScreensText(); // "map, play:N"
 
 // False with a message on a bad or unknown option.
 bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);

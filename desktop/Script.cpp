@@ -11,7 +11,15 @@
 namespace host {
 namespace {
 
-// Words of a line; "quoted text" is one word; '#' outside quotes ends the line.
+// A '#' starts a comment, except one followed by a digit (or '-' and a
+// digit): that is a tag in a tapnode path ("#12", "bg/#-3").
+bool startsComment(const std::string& line, size_t i)
+{
+    auto digit = [&](size_t k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
+    return line[i] == '#' && !digit(i + 1) && !(i + 1 < line.size() && line[i + 1] == '-' && digit(i + 2));
+}
+
+// Words of a line; "quoted text" is one word; a comment ends the line.
 bool split(const std::string& line, std::vector<std::string>& words, std::string& error)
 {
     size_t i = 0;
@@ -19,7 +27,7 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
         char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
-        } else if (c == '#') {
+        } else if (startsComment(line, i)) {
             break;
         } else if (c == '"') {
             size_t end = line.find('"', i + 1);
@@ -30,9 +38,10 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
             words.push_back(line.substr(i + 1, end - i - 1));
             i = end + 1;
         } else {
-            size_t end = line.find_first_of(" \t\r#\"", i);
-            if (end == std::string::npos) {
-                end = line.size();
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '"' && !startsComment(line, end)) {
+                ++end;
             }
             words.push_back(line.substr(i, end - i));
             i = end;
@@ -41,16 +50,19 @@ bool split(const std::string& line, std::vector<std::string>& words, std::string
     return true;
 }
 
-// A level number: plain decimal, 1 to 600.
+// A level number: plain decimal, 1 or more (the game refuses a level past its last).
 bool levelNumber(const std::string& s, int& out)
 {
     int v = 0;
-    if (!parseInt(s, v) || v < 1 || v > 600) {
+    if (!parseInt(s, v) || v < 1) {
         return false;
     }
     out = v;
     return true;
 }
+
+// How long waitfor runs at most when the line does not say.
+constexpr double kDefaultWaitFor = 60;
 
 struct Syntax {
     const char* word;
@@ -77,7 +89,8 @@ const Syntax kSyntax[] = {
     {"dump", ScriptCommand::DUMP, 1, 1, "dump FILE"},
     {"screenshot", ScriptCommand::SCREENSHOT, 1, 1, "screenshot FILE"},
     {"level", ScriptCommand::LEVEL, 1, 1, "level N"},
-    {"tapnode", ScriptCommand::TAPNODE, 1, 1, "tapnode NAME"},
+    {"tapnode", ScriptCommand::TAPNODE, 1, 1, "tapnode PATH"},
+    {"waitfor", ScriptCommand::WAITFOR, 1, 2, "waitfor TEXT [SECONDS]"},
     {"kill", ScriptCommand::KILL, 0, 0, "kill"},
     {"quit", ScriptCommand::QUIT, 0, 0, "quit"},
 };
@@ -140,11 +153,23 @@ std::string parseArgs(ScriptCommand& cmd, const Syntax& syn, const std::vector<s
     case ScriptCommand::SCREENSHOT:
         cmd.text = args[0];
         return args[0].empty() ? "expected a file name" : "";
-    case ScriptCommand::TAPNODE:
+    case ScriptCommand::TAPNODE: {
         cmd.text = args[0];
-        return args[0].empty() ? "expected a node name" : "";
+        std::string wrong;
+        return cmd.path.parse(args[0], wrong) ? "" : wrong;
+    }
+    case ScriptCommand::WAITFOR:
+        cmd.text = args[0];
+        cmd.seconds = kDefaultWaitFor;
+        if (args[0].empty()) {
+            return "expected a text to wait for";
+        }
+        if (args.size() == 2 && !parseSeconds(args[1], cmd.seconds)) {
+            return "expected seconds >= 0 (plain decimal, at most 1e12), got '" + args[1] + "'";
+        }
+        return "";
     case ScriptCommand::LEVEL:
-        return levelNumber(args[0], cmd.value) ? "" : "expected a level from 1 to 600, got '" + args[0] + "'";
+        return levelNumber(args[0], cmd.value) ? "" : "expected a level number from 1, got '" + args[0] + "'";
     default:
         return "";
     }

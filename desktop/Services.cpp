@@ -6,6 +6,8 @@
 #include "engine/store/PlayerStore.h"
 #include "platform/JavaSide.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 bool g_javaManual = true; // read once at start: the config does not change during a run
@@ -68,6 +70,23 @@ void javaFrame(double dt)
     if (g_javaManual) {
         platform::JavaSide::advance(dt);
     }
+}
+
+size_t javaCallCount()
+{
+    return platform::JavaSide::journalTotal();
+}
+
+std::vector<std::string> javaCallsSince(size_t count)
+{
+    const std::vector<platform::JournalEntry> kept = platform::JavaSide::journal();
+    const size_t total = platform::JavaSide::journalTotal();
+    const size_t fresh = total > count ? std::min(total - count, kept.size()) : 0;
+    std::vector<std::string> lines;
+    for (size_t i = kept.size() - fresh; i < kept.size(); ++i) {
+        lines.push_back(kept[i].line());
+    }
+    return lines;
 }
 
 bool javaAskedToQuit()

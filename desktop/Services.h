@@ -3,7 +3,9 @@
 // place: where the assets are, the player's store, and the Java side (config,
 // the answers a script delivers, its virtual clock, the game's "end the app").
 // Each call compiles to a logged no-op when the service is not part of the build.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -30,6 +32,10 @@ bool deliverJavaAnswer(const std::string& what, const std::string& name, int val
 
 // Once per simulated frame: the Java side's clock moves on by dt and delivers what falls due.
 void javaFrame(double dt);
+// The Java calls journalled so far, and the journal lines of those after
+// the first `count` ({"method":NAME,"args":[...]}; memory keeps the latest).
+size_t javaCallCount();
+std::vector<std::string> javaCallsSince(size_t count);
 // True once the game has asked the Java side to end the app.
 bool javaAskedToQuit();
 // Stops the Java side's worker at the end of the run.

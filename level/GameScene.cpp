@@ -5,6 +5,7 @@
 #include "app/MyUtils.h"
 #include "app/PropSystem.h"
 #include "app/SDKUtil.h"
+#include "app/TargetUtils.h"
 #include "board/GameKernel.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
@@ -47,6 +48,14 @@ bool GameScene::init()
     if (g_sceneType != 0) {
         // A carnival mission plays on the main board.
         platform::log("GameScene: carnival mission, level %d plays on the main board", LevelScene::curLevel);
+    }
+    if (LevelScene::curLevel > TargetUtils::kLevelCount) {
+        // Every level is done ("maxlevel" past the last): no level to load.
+        platform::log("GameScene: level %d could not start: it is past the last level (%d), all levels are done; "
+                      "back to the map",
+                      LevelScene::curLevel, TargetUtils::kLevelCount);
+        leaveForMap();
+        return true;
     }
     GameKernel* board = GameKernel::create();
     if (!board) {

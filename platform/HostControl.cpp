@@ -12,6 +12,8 @@ std::atomic<int> g_startLevel{0};
 std::atomic<LevelStarter> g_levelStarter{nullptr};
 std::mutex g_boostersMutex; // set before the game starts, read after
 std::vector<std::string> g_startBoosters;
+std::mutex g_screenMutex; // set before the game starts, read after
+std::optional<StartScreen> g_startScreen;
 std::atomic<bool> g_invariantChecks{false};
 } // namespace
 
@@ -39,6 +41,18 @@ void setStartLevel(std::optional<int> level)
 std::optional<int> startLevel()
 {
     return g_haveStartLevel.load() ? std::optional<int>(g_startLevel.load()) : std::nullopt;
+}
+
+void setStartScreen(std::optional<StartScreen> screen)
+{
+    std::lock_guard<std::mutex> lock(g_screenMutex);
+    g_startScreen = std::move(screen);
+}
+
+std::optional<StartScreen> startScreen()
+{
+    std::lock_guard<std::mutex> lock(g_screenMutex);
+    return g_startScreen;
 }
 
 void setStartBoosters(std::vector<std::string> boosters)

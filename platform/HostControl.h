@@ -18,6 +18,16 @@ void resetQuit();
 void setStartLevel(std::optional<int> level);
 std::optional<int> startLevel();
 
+// The screen the host asked to open once loading is done (--open SCREEN),
+// none for the usual start: the screen's name and, for a screen that takes
+// one ("play:N"), its number. The loading scene reads it once loading is done.
+struct StartScreen {
+    std::string name;
+    std::optional<int> number;
+};
+void setStartScreen(std::optional<StartScreen> screen);
+std::optional<StartScreen> startScreen();
+
 // The level-start boosts the host asked for (--boosters), by the names the
 // host's option takes; the game reads them once at start-up.
 void setStartBoosters(std::vector<std::string> boosters);

@@ -7,6 +7,11 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/readers/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 #include "platform/Log.h"
 #include "support/EngineFixture.h"
 
@@ -166,6 +171,87 @@ TEST_F(DumpTest, FileDumpSurvivesBadTextAndReportsUnwritablePaths)
     platform::LogCapture cap;
     EXPECT_FALSE(engine::dumpSceneToFile(scene, "/nonexistent-dir/x/dump.json"));
     EXPECT_TRUE(cap.contains("/nonexistent-dir/x/dump.json"));
+}
+
+// Widgets show whether they take touches and how they look: the picture a
+// button or image view shows as its own, a text widget's text.
+TEST_F(DumpTest, WidgetsShowTheirTouchStateLookPictureAndText)
+{
+    auto* texture = engine::Texture2D::createPlaceholder("ui/sheet.png", engine::Size(64, 64), engine::PictureHint{});
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    for (const char* name : {"ui/ok.png", "ui/ok_down.png", "ui/off.png", "ui/star.png"}) {
+        frames.addSpriteFrame(engine::SpriteFrame::create(name, texture, engine::Rect(0, 0, 32, 32)), name);
+    }
+    using engine::ui::TextureResType;
+    auto* ok = engine::ui::Button::create("ui/ok.png", "ui/ok_down.png", "ui/off.png", TextureResType::PLIST);
+    scene->addChild(ok, 0, "ok");
+    auto* off = engine::ui::Button::create("ui/ok.png", "", "ui/off.png", TextureResType::PLIST);
+    off->setEnabled(false);
+    off->setBright(false);
+    off->setTouchEnabled(false);
+    scene->addChild(off, 0, "off");
+    auto* bare = engine::ui::Button::create();
+    scene->addChild(bare, 0, "bare");
+    auto* star = engine::ui::ImageView::create("ui/star.png", TextureResType::PLIST);
+    scene->addChild(star, 0, "star");
+    auto* text = engine::ui::Text::create("x12", "fonts/main.ttf", 24);
+    text->setTouchEnabled(true);
+    scene->addChild(text, 0, "count");
+    auto* panel = engine::ui::Layout::create();
+    scene->addChild(panel, 0, "panel");
+    scene->addChild(engine::Node::create(), 0, "plain");
+
+    json d = engine::dumpScene(scene);
+    auto named = [&](const std::string& name) -> json {
+        for (const json& c : d["children"]) {
+            if (c["name"] == name) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no node " << name;
+        return json::object();
+    };
+    struct Case {
+        const char* name;
+        bool touchEnabled, enabled, bright;
+        const char* picture; // null: no picture field
+        const char* text;    // null: no text field
+    };
+    const Case cases[] = {
+        {"ok", true, true, true, "ui/ok.png", nullptr},
+        {"off", false, false, false, "ui/ok.png", nullptr}, // the normal picture, whatever the look
+        {"bare", true, true, true, "", nullptr},
+        {"star", false, true, true, "ui/star.png", nullptr},
+        {"count", true, true, true, nullptr, "x12"},
+        {"panel", false, true, true, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json n = named(c.name);
+        EXPECT_EQ(n.value("touchEnabled", !c.touchEnabled), c.touchEnabled);
+        EXPECT_EQ(n.value("enabled", !c.enabled), c.enabled);
+        EXPECT_EQ(n.value("bright", !c.bright), c.bright);
+        EXPECT_EQ(n.contains("picture"), c.picture != nullptr);
+        if (c.picture) {
+            EXPECT_EQ(n["picture"], c.picture);
+        }
+        EXPECT_EQ(n.contains("text"), c.text != nullptr);
+        if (c.text) {
+            EXPECT_EQ(n["text"], c.text);
+        }
+    }
+    const json plain = named("plain");
+    for (const char* field : {"touchEnabled", "enabled", "bright", "picture", "text"}) {
+        EXPECT_FALSE(plain.contains(field)) << field;
+    }
+    // The same picture names the node lookups use.
+    EXPECT_EQ(engine::shownPictureName(ok), "ui/ok.png");
+    EXPECT_EQ(engine::shownPictureName(star), "ui/star.png");
+    EXPECT_EQ(engine::shownPictureName(text), "");
+    EXPECT_EQ(engine::shownPictureName(nullptr), "");
+    for (const char* name : {"ui/ok.png", "ui/ok_down.png", "ui/off.png", "ui/star.png"}) {
+        frames.removeSpriteFrameByName(name);
+    }
 }
 
 class DumpTestBar : public engine::Node, public engine::PercentageTarget {

@@ -1,6 +1,7 @@
 // The host script's `level N`: one run goes from scene to scene into the
-// levels it is told, the way --level N starts one; anything but a plain
-// number from 1 to 600 is a bad script line (exit 2, file and line named).
+// levels it is told, the way --level N starts one; a level past the last
+// (every level done) is refused for the map; anything but a plain number
+// from 1 up is a bad script line (exit 2, file and line named).
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
@@ -61,10 +62,42 @@ TEST(HostLevelCommand, OneRunPlaysLevelsFromLoadingALevelAndTheMap)
     EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
 }
 
+TEST(HostLevelCommand, ALevelPastTheLastIsRefusedForTheMap)
+{
+    HostRun host("host_level_command_test-past");
+    const std::string script = "level 601\n"                // still loading
+                               "at 10\n"
+                               "dump " + host.path("first.json") + "\n"
+                               "level 5\n"
+                               "at 16\n"
+                               "level 1000\n"               // from a level
+                               "wait 4\n"
+                               "dump " + host.path("second.json") + "\n"
+                               "quit\n";
+    std::string out;
+    ASSERT_EQ(host.run({"--script", host.file("past.txt", script), "--log", host.path("run.log")}, &out), 0) << out;
+    const std::string log = host.read("run.log");
+    EXPECT_NE(log.find("level 601 is past the last level (600): all levels are done, going to the map"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("level 1000 is past the last level (600): all levels are done, going to the map"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Start Level:normal-601"), std::string::npos);
+    EXPECT_EQ(log.find("Start Level:normal-1000"), std::string::npos);
+    EXPECT_NE(log.find("Start Level:normal-5"), std::string::npos);
+    for (const char* dump : {"first.json", "second.json"}) {
+        SCOPED_TRACE(dump);
+        EXPECT_TRUE(hasClass(host.readJson(dump), "LevelScene"));
+        EXPECT_FALSE(hasClass(host.readJson(dump), "GameScene"));
+    }
+    EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
+}
+
 TEST(HostLevelCommand, AnythingButAPlainLevelNumberIsABadLine)
 {
     HostRun host("host_level_command_test-bad");
-    for (const char* arg : {"0", "601", "-3", "+5", "0x10", "\" 5\"", "\"5 \"", "5.0", "1e2", "\"\"", "ten", "99999999999",
+    for (const char* arg : {"0", "-3", "+5", "0x10", "\" 5\"", "\"5 \"", "5.0", "1e2", "\"\"", "ten", "99999999999",
                             "", "5 6"}) {
         SCOPED_TRACE(arg);
         const std::string name = "bad.txt";

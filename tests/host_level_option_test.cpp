@@ -1,6 +1,7 @@
 // The host's --level N: the loading scene goes into level N instead of its
-// usual exit; a number outside the levels starts as usual; a non-number is a
-// bad option. Read from outside: the log and the scene dump.
+// usual exit; a number below 1 starts as usual, a level past the last (every
+// level done) is refused for the map; a non-number is a bad option. Read from
+// outside: the log and the scene dump.
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
@@ -85,9 +86,9 @@ TEST_F(HostLevelOption, StartsInTheLevelAndLeavesTheFirstStartForLater)
     EXPECT_NE(again.find("Start Level:normal-1"), std::string::npos);
 }
 
-TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
+TEST_F(HostLevelOption, NumberBelowTheLevelsStartsAsUsual)
 {
-    for (const char* n : {"0", "601", "-2"}) {
+    for (const char* n : {"0", "-2"}) {
         SCOPED_TRACE(n);
         std::string log = playTo10({"--level", n}, std::string("out") + n + ".log");
         EXPECT_EQ(log.find("starting in level"), std::string::npos);
@@ -98,6 +99,28 @@ TEST_F(HostLevelOption, NumberOutsideTheLevelsStartsAsUsual)
     }
 }
 
+// "maxlevel" 601 is the all-levels-done state: no level past 600 is loaded,
+// the run goes to the map behind the cover, the first start left for later.
+TEST_F(HostLevelOption, ALevelPastTheLastIsRefusedForTheMap)
+{
+    for (const char* n : {"601", "700"}) {
+        SCOPED_TRACE(n);
+        std::string log = playTo10({"--level", n}, std::string("past") + n + ".log");
+        EXPECT_NE(log.find("LoadingScene: level " + std::string(n) +
+                           " is past the last level (600): all levels are done, going to the map"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("starting in level"), std::string::npos);
+        EXPECT_EQ(log.find("Start Level:normal"), std::string::npos) << log;
+        EXPECT_EQ(log.find("does not exist"), std::string::npos) << "no board was built";
+        const json dump = host.readJson("dump.json");
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_TRUE(findClass(dump, "LevelScene")) << dump.dump(1).substr(0, 2000);
+        EXPECT_FALSE(findClass(dump, "GameScene"));
+    }
+    std::string again = playTo10({}, "again.log");
+    EXPECT_NE(again.find("Start Level:normal-1"), std::string::npos) << "the first start is still ahead";
+}
 
 // A catalogue cut short holds no level: it says so in one line, and a level
 // without its record does not open an empty board but goes back to the map.

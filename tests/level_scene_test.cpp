@@ -176,6 +176,26 @@ TEST_F(LevelSceneHost, LevelThatCannotStartGoesBackToTheMap)
     }
 }
 
+// "maxlevel" past the last level means every level is done: the scene refuses
+// such a level before any board is built (the catalogue ends at 600).
+TEST_F(LevelSceneHost, ALevelPastTheLastIsRefusedBeforeTheBoard)
+{
+    for (int level : {601, 700}) {
+        SCOPED_TRACE(level);
+        platform::LogCapture cap;
+        GameScene* layer = runLevel(level);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->getChildByName("GameKernel"), nullptr);
+        EXPECT_TRUE(cap.contains("GameScene: level " + std::to_string(level) +
+                                 " could not start: it is past the last level (600), all levels are done"));
+        EXPECT_FALSE(cap.contains("does not exist")) << "the board was built";
+        director()->stepSeconds(1.5);
+        engine::Scene* now = director()->getRunningScene();
+        ASSERT_TRUE(now && !now->getChildren().empty());
+        EXPECT_TRUE(dynamic_cast<LevelScene*>(now->getChildren().front()));
+    }
+}
+
 TEST_F(LevelSceneHost, GoingClearsTheToolShopVideoFlagAndTheSharedPointer)
 {
     GameScene* layer = runLevel(0); // leaves for the map by itself

@@ -3,6 +3,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
 #include "platform/Log.h"
 
 #include "engine/scene/PercentageTarget.h"
@@ -70,8 +73,17 @@ nlohmann::json dumpNode(const Node* node, const std::vector<DumpExtension>& ext)
     if (auto* label = dynamic_cast<const Label*>(node)) {
         j["text"] = label->getString();
     }
-    if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
-        j["picture"] = sprite->getPictureName();
+    if (auto* text = dynamic_cast<const ui::Text*>(node)) {
+        j["text"] = text->getString();
+    }
+    if (dynamic_cast<const Sprite*>(node) || dynamic_cast<const ui::Button*>(node) ||
+        dynamic_cast<const ui::ImageView*>(node)) {
+        j["picture"] = shownPictureName(node);
+    }
+    if (auto* widget = dynamic_cast<const ui::Widget*>(node)) {
+        j["touchEnabled"] = widget->isTouchEnabled();
+        j["enabled"] = widget->isEnabled();
+        j["bright"] = widget->isBright();
     }
     if (auto* progress = dynamic_cast<const PercentageTarget*>(node)) {
         j["percentage"] = tidy(progress->getPercentage());
@@ -105,6 +117,23 @@ void unregisterDumpExtension(int id)
     Extensions& e = extensions();
     std::lock_guard<std::mutex> lock(e.mutex);
     std::erase_if(e.list, [id](const auto& p) { return p.first == id; });
+}
+
+std::string shownPictureName(const Node* node)
+{
+    if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
+        return sprite->getPictureName();
+    }
+    if (auto* button = dynamic_cast<const ui::Button*>(node)) {
+        return button->hasNormalPicture() && button->getNormalRenderer()
+                   ? button->getNormalRenderer()->getPictureName()
+                   : std::string();
+    }
+    if (auto* image = dynamic_cast<const ui::ImageView*>(node)) {
+        return image->hasPicture() && image->getVirtualRenderer() ? image->getVirtualRenderer()->getPictureName()
+                                                                  : std::string();
+    }
+    return "";
 }
 
 std::string dynamicClassName(const Node* node)

@@ -6,8 +6,10 @@
 //   size [w, h] (content size), scale [sx, sy], rotation, visible, opacity,
 //   listeners (any event listener attached), actions (running actions),
 //   children [...] (in draw order),
-// and, where they apply, text (labels), picture (sprites), percentage
-// (progress nodes). Other node kinds add their own fields through extensions.
+// and, where they apply, text (labels and text widgets), picture (sprites,
+// buttons and image views), percentage (progress nodes), touchEnabled,
+// enabled and bright (widgets). Other node kinds add their own fields through
+// extensions.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -29,6 +31,11 @@ void unregisterDumpExtension(int id);
 nlohmann::json dumpScene(const Node* root);
 // Writes dumpScene(root), indented, to path. False (and a log line) if it cannot be written.
 bool dumpSceneToFile(const Node* root, const std::string& path);
+
+// The picture a node shows as its own: a sprite's picture or frame, a
+// button's normal picture, an image view's picture; "" for any other node
+// and for a widget without its picture.
+std::string shownPictureName(const Node* node);
 
 // The demangled name of the node's dynamic type ("engine::Sprite", "LoadingScene").
 std::string dynamicClassName(const Node* node);
