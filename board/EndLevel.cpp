@@ -51,17 +51,26 @@ bool GameKernel::hasSpecial()
 
 bool GameKernel::checkGame()
 {
+    // The win pop-up is up (a skip during a bonus pass leaves that pass's
+    // refill and settle step running under it): the level is over.
+    if (winShown) {
+        return true;
+    }
     if (checkWin()) {
+        levelWon = true;
         takeInput();
         if (levelMode == MODE_DUEL) {
             pkShowWin();
         } else if (movesLeft >= 0) {
+            // the bonus phase spends the moves left here
             levelComplete();
         } else if (hasSpecial()) {
+            // the bonus phase fires the leftover specials here
             doHarvest();
         } else {
-            coverBoard();
-            showWin();
+            // The label catches up at once, so the pop-up gets the stars of the real score.
+            showFinalScore();
+            coverAndShowWin();
         }
         return true;
     }

@@ -386,6 +386,28 @@ public:
     void harvestTime();
     void doHarvest();
     void rewardGift(int n);
+    // The level-complete banner and the skip button, 0.6 s into a cycle.
+    void bonusBanner();
+    // The shower of pictures; harvestTime when it has fallen.
+    void bonusShower(engine::ui::Button* skip);
+    // One move spent on `piece` of cell (x, y): its comet brings stripe `kind`.
+    void bonusConversion(BaseBox* piece, int x, int y, int kind);
+    // A comet reached cell (x, y).
+    void bonusLanding(BaseBox* piece, int x, int y, int kind);
+    // The skip button released: the moves left straight into points, then the win.
+    void skipBonus(engine::ui::Button* skip);
+    // The score label shows the final score and lights every star it reaches.
+    void showFinalScore();
+    // The win cover, then the win pop-up (once).
+    void coverAndShowWin();
+    // The level is won: the bonus phase and the win pop-up follow, and no
+    // more moves are offered.
+    bool levelWon = false;
+    // The win pop-up is up: later settle steps end at the decision and do
+    // nothing, the skip button does nothing.
+    bool winShown = false;
+    // A bonus cycle runs, from levelComplete to its end step.
+    bool bonusCycleRunning = false;
 
     // ---- level/VideoOffers.cpp: rewarded videos during the level ----
     bool switchWork(const std::string& name, int value);
