@@ -507,32 +507,48 @@ TEST_F(BonusTest, SkipPaysTheMovesLeftOnceAndStartsNothingMore)
     }
 }
 
-TEST_F(BonusTest, ASkipDuringABonusPassLeavesThatPassToSettleUnderThePopUp)
+TEST_F(BonusTest, ASkipDuringABonusPassPaysOnlyMovesLeftAndStartsNoSecondCycle)
 {
-    // Ten moves, three candies: after the end step 6 moves are left and the
-    // passes run; the skip pays those 6, and the pass's settle step ends at
-    // the decision without a second cycle.
-    BonusKernel* k = makeBonusBoard(kThreeCandies, wonLevel(10, 1000, 5000, 8000));
-    ASSERT_NE(k, nullptr);
-    ASSERT_TRUE(k->checkGame());
-    for (int i = 0; i < 48 * 8 && k->movesLeft != 6; ++i) {
+    // After the end step the passes run. The skip pays the moves still left
+    // (none at the bonus-over mark -1), and the pass's settle step ends at
+    // the decision under the win pop-up.
+    struct Case {
+        const char* what;
+        Rows board;
+        int moves;
+        int leftAfterEndStep;
+    } cases[] = {
+        {"three candies for ten moves", kThreeCandies, 10, 6},
+        {"every move converted", {"1 2 3 4", "2 3 4 1", "3 4 1 2", "4 1 2 3"}, 7, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BonusKernel* k = makeBonusBoard(c.board, wonLevel(c.moves, 1000, 5000, 8000));
+        ASSERT_NE(k, nullptr);
+        ASSERT_TRUE(k->checkGame());
+        for (int i = 0; i < 48 * 8 && k->movesLeft != c.leftAfterEndStep; ++i) {
+            step();
+        }
+        ASSERT_EQ(k->movesLeft, c.leftAfterEndStep);
+        const int before = k->score;
+        ASSERT_NE(skipButton(), nullptr);
+        const engine::Vec2 at = skipButton()->getParent()->convertToWorldSpace(skipButton()->getPosition());
+        tapSkip();
+        EXPECT_EQ(k->score, before + std::max(c.leftAfterEndStep, 0) * 1000);
+        EXPECT_EQ(k->wins, 1);
+        EXPECT_EQ(k->winScore, k->score);
+        director()->queueTouchBegan(0, at); // a second tap where the button was
         step();
+        director()->queueTouchEnded(0, at);
+        step();
+        director()->stepSeconds(10);
+        EXPECT_EQ(k->wins, 1);
+        EXPECT_EQ(banners(), 1) << "no second cycle under the win pop-up";
+        EXPECT_GE(k->movesLeft, -1);
+        kernel->removeFromParent();
+        kernel = nullptr;
+        bonus = nullptr;
     }
-    ASSERT_EQ(k->movesLeft, 6);
-    const int before = k->score;
-    ASSERT_NE(skipButton(), nullptr);
-    const engine::Vec2 at = skipButton()->getParent()->convertToWorldSpace(skipButton()->getPosition());
-    tapSkip();
-    EXPECT_EQ(k->score, before + 6000);
-    EXPECT_EQ(k->wins, 1);
-    director()->queueTouchBegan(0, at); // a second tap where the button was
-    step();
-    director()->queueTouchEnded(0, at);
-    step();
-    director()->stepSeconds(10);
-    EXPECT_EQ(k->wins, 1);
-    EXPECT_EQ(banners(), 1) << "no second cycle under the win pop-up";
-    EXPECT_EQ(k->score, before + 6000);
 }
 
 TEST_F(BonusTest, ACometOnAnEmptiedCellMakesNoStripeButTheMoveCounts)
