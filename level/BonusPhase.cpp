@@ -133,7 +133,8 @@ void GameKernel::bonusBanner()
         });
     }
     engine::RefPtr<engine::ui::Button> keep(skip);
-    runAction(Sequence::create(DelayTime::create(kShowerDelay), CallFunc::create([this, keep] { bonusShower(keep.get()); })));
+    runAction(Sequence::create(DelayTime::create(kShowerDelay),
+                               CallFunc::create([this, keep] { bonusShower(keep.get()); })));
 }
 
 void GameKernel::bonusShower(engine::ui::Button* skip)
@@ -208,8 +209,9 @@ void GameKernel::harvestTime()
         const int x = piece->x;
         const int y = piece->y;
         const int kind = static_cast<int>(r1 % 2) + SPECIAL_ROW;
-        runAction(Sequence::create(DelayTime::create(kMoveInterval * static_cast<float>(i)),
-                                   CallFunc::create([this, keep, x, y, kind] { bonusConversion(keep.get(), x, y, kind); })));
+        auto convert = [this, keep, x, y, kind] { bonusConversion(keep.get(), x, y, kind); };
+        const float wait = kMoveInterval * static_cast<float>(i);
+        runAction(Sequence::create(DelayTime::create(wait), CallFunc::create(convert)));
     }
     // The end step: one move more spent (all converted leaves -1, the mark
     // that the bonus is over), then the passes.
@@ -244,9 +246,9 @@ void GameKernel::bonusConversion(BaseBox* piece, int x, int y, int kind)
     comet->setPosition(getActualPoint(from).x, from.y);
     addChild(comet, kCometZ);
     engine::RefPtr<BaseBox> keep(piece);
+    auto land = [this, keep, x, y, kind] { bonusLanding(keep.get(), x, y, kind); };
     comet->runAction(Sequence::create(engine::JumpTo::create(kCometFlight, getActualPoint(getPoint(x, y)), -20, 1),
-                                      CallFunc::create([this, keep, x, y, kind] { bonusLanding(keep.get(), x, y, kind); }),
-                                      DelayTime::create(0.3f), RemoveSelf::create()));
+                                      CallFunc::create(land), DelayTime::create(0.3f), RemoveSelf::create()));
 }
 
 void GameKernel::bonusLanding(BaseBox* piece, int x, int y, int kind)
@@ -338,21 +340,24 @@ void GameKernel::rewardGift(int n)
         engine::RefPtr<BaseBox> keep(piece);
         const int x = piece->x;
         const int y = piece->y;
-        runAction(Sequence::create(DelayTime::create(kGiftInterval * static_cast<float>(i)), CallFunc::create([this, keep, x, y] {
+        // The comet falls from above the window onto the cell.
+        auto fall = [this, keep, x, y] {
             engine::Node* comet = particleOrEmpty("lizi/FX_Hero_Comet2.plist");
             const Vec2 to = getActualPoint(getPoint(x, y));
             comet->setPosition(to.x, winSize.height + 100);
             addChild(comet, kCometZ);
-            comet->runAction(Sequence::create(engine::MoveTo::create(0.4f, to), CallFunc::create([this, keep, x, y] {
-                                                  BaseBox* there = onBoard(x, y) ? boxes[x][y] : nullptr;
-                                                  if (there != keep.get()) {
-                                                      untake(keep.get(), boardClip);
-                                                      return;
-                                                  }
-                                                  there->setLocalZOrder(kPieceZ);
-                                                  there->setSpecial(SPECIAL_COLOR);
-                                              }),
+            auto land = [this, keep, x, y] {
+                BaseBox* there = onBoard(x, y) ? boxes[x][y] : nullptr;
+                if (there != keep.get()) {
+                    untake(keep.get(), boardClip); // it has gone: no bomb for another piece
+                    return;
+                }
+                there->setLocalZOrder(kPieceZ);
+                there->setSpecial(SPECIAL_COLOR);
+            };
+            comet->runAction(Sequence::create(engine::MoveTo::create(0.4f, to), CallFunc::create(land),
                                               DelayTime::create(0.3f), RemoveSelf::create()));
-        })));
+        };
+        runAction(Sequence::create(DelayTime::create(kGiftInterval * static_cast<float>(i)), CallFunc::create(fall)));
     }
 }

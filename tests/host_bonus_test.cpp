@@ -101,8 +101,9 @@ protected:
         }
         std::map<std::pair<int, int>, int> colour;
         for (const pauseplay::Cell& c : cells) {
-            colour[{static_cast<int>(std::lround((c.x - x0) / step)), static_cast<int>(std::lround((c.y - y0) / step))}] =
-                c.colour;
+            const int x = static_cast<int>(std::lround((c.x - x0) / step));
+            const int y = static_cast<int>(std::lround((c.y - y0) / step));
+            colour[{x, y}] = c.colour;
         }
         auto at = [&](int x, int y) {
             auto it = colour.find({x, y});
