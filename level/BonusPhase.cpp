@@ -15,6 +15,7 @@
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
+#include "app/MyUtils.h"
 #include "board/BaseBox.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/Actions.h"
@@ -126,7 +127,9 @@ void GameKernel::bonusBanner()
         skip->runAction(engine::RepeatForever::create(
             Sequence::create(Spawn::create(engine::ScaleTo::create(0.5f, 1.1f), engine::FadeTo::create(0.5f, 255)),
                              Spawn::create(engine::ScaleTo::create(0.5f, 0.9f), engine::FadeTo::create(0.5f, 150)))));
-        skip->addTouchEventListener([this, skip](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+        // The tint feedback leaves the pulse's scale alone.
+        skip->addTouchEventListener([this, skip](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+            MyUtils::TouchCallBack2(sender, type);
             if (type == engine::ui::Widget::TouchEventType::ENDED) {
                 skipBonus(skip);
             }
@@ -302,6 +305,7 @@ void GameKernel::skipBonus(engine::ui::Button* skip)
         return;
     }
     if (skip) {
+        skip->setTouchEnabled(false);
         skip->setVisible(false);
     }
     // After the end step the moves stand at -1 (or at what found no candy):
