@@ -15,7 +15,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,16 +52,22 @@ protected:
         const size_t to = xml.find("</dict>", from);
         std::string record = xml.substr(from, to - from);
         const std::string target = "1" + std::to_string(colour) + ":1";
-        record = std::regex_replace(record, std::regex("<key>move</key><integer>[0-9]+</integer>"),
-                                    "<key>move</key><integer>10</integer>");
-        record = std::regex_replace(record, std::regex("<key>conditionnumber</key><string>[0-9]+</string>"),
-                                    "<key>conditionnumber</key><string>1</string>");
-        record = std::regex_replace(record, std::regex("<key>condition</key><string>[^<]*</string>"),
-                                    "<key>condition</key><string>" + target + "</string>");
-        record = std::regex_replace(record, std::regex("<key>star</key><string>[^<]*</string>"),
-                                    "<key>star</key><string>800:1600:9000</string>");
+        set(record, "move", "integer", "10");
+        set(record, "conditionnumber", "string", "1");
+        set(record, "condition", "string", target);
+        set(record, "star", "string", "800:1600:9000");
         std::ofstream(assets / "target.xml", std::ios::binary | std::ios::trunc)
             << xml.substr(0, from) << record << xml.substr(to);
+    }
+
+    // The value of <key>KEY</key><TAG>...</TAG> in a record.
+    static void set(std::string& record, const std::string& key, const std::string& tag, const std::string& value)
+    {
+        const std::string open = "<key>" + key + "</key><" + tag + ">";
+        const size_t at = record.find(open);
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t from = at + open.size();
+        record.replace(from, record.find("</" + tag + ">", from) - from, value);
     }
 
     // Runs the level with `script` (after input is on at 11 s); the log's text.
