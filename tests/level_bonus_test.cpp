@@ -242,7 +242,16 @@ TEST_F(BonusTest, WonOnTheLastMoveStillShowsBannerAndShowerAndEndsAtMinusOne)
     EXPECT_FALSE(atZ(23).front()->isVisible()) << "the skip button waits for the shower";
     EXPECT_EQ(atZ(23).front()->getPosition(), engine::Vec2(360, 440));
 
-    director()->stepSeconds(1.2); // t = 1.85
+    // It pulses from the start: up to 1.1 and full opacity in 0.5 s, down to 0.9 and 150.
+    engine::Node* skip = atZ(23).front();
+    director()->stepSeconds(0.45); // t = 1.1
+    EXPECT_NEAR(skip->getScale(), 1.1f, 0.01f);
+    EXPECT_NEAR(static_cast<int>(skip->getOpacity()), 255, 2);
+    director()->stepSeconds(0.5); // t = 1.6
+    EXPECT_NEAR(skip->getScale(), 0.9f, 0.01f);
+    EXPECT_NEAR(static_cast<int>(skip->getOpacity()), 150, 2);
+    EXPECT_FALSE(skip->isVisible());
+    director()->stepSeconds(0.25); // t = 1.85
     EXPECT_NE(skipButton(), nullptr);
     EXPECT_EQ(atZ(22).size(), 20u) << "twenty pictures";
     ASSERT_EQ(atZ(21).size(), 1u) << "the black layer";
