@@ -52,7 +52,13 @@ bool GameKernel::hasSpecial()
 
 bool GameKernel::checkGame()
 {
+    // The win pop-up is up (a skip during a bonus pass leaves that pass's
+    // refill and settle step running under it): the level is over.
+    if (winShown) {
+        return true;
+    }
     if (checkWin()) {
+        levelWon = true;
         takeInput();
         if (levelMode == MODE_DUEL) {
             pkShowWin();
@@ -61,8 +67,9 @@ bool GameKernel::checkGame()
         } else if (hasSpecial()) {
             doHarvest();
         } else {
-            coverBoard();
-            showWin();
+            // The label catches up at once, so the pop-up gets the stars of the real score.
+            showFinalScore();
+            coverAndShowWin();
         }
         return true;
     }

@@ -356,8 +356,8 @@ public:
     void showLose();
     // Back to the map behind the cover, when an ending pop-up cannot be made.
     void leaveForMap();
-    // The win or the lose pop-up has opened: the level is decided.
-    bool levelDecided() const { return levelEnded; }
+    // The win or the lose pop-up has opened.
+    bool endingShown() const { return levelEnded; }
     // The win pop-up over the board's cover; a duel's over its win show.
     static constexpr int kWinLayerZ = 500;
     static constexpr int kDuelWinLayerZ = 100;
@@ -393,6 +393,28 @@ public:
     void harvestTime();
     void doHarvest();
     void rewardGift(int n);
+    // The level-complete banner and the skip button, 0.6 s into a cycle.
+    void bonusBanner();
+    // The shower of pictures; harvestTime when it has fallen.
+    void bonusShower(engine::ui::Button* skip);
+    // One move spent on `piece` of cell (x, y): its comet brings stripe `kind`.
+    void bonusConversion(BaseBox* piece, int x, int y, int kind);
+    // A comet reached cell (x, y).
+    void bonusLanding(BaseBox* piece, int x, int y, int kind);
+    // The skip button released: the moves left straight into points, then the win.
+    void skipBonus(engine::ui::Button* skip);
+    // The score label shows the final score and lights every star it reaches.
+    void showFinalScore();
+    // The win cover, then the win pop-up (once).
+    void coverAndShowWin();
+    // The level is won: the bonus phase and the win pop-up follow, and no
+    // more moves are offered.
+    bool levelWon = false;
+    // The win pop-up is up: later settle steps end at the decision and do
+    // nothing, the skip button does nothing.
+    bool winShown = false;
+    // A bonus cycle runs, from levelComplete to its end step.
+    bool bonusCycleRunning = false;
 
     // ---- level/VideoOffers.cpp: rewarded videos during the level ----
     // The answers of "incentive_ad" (the offer waiting in videoOffer) and of

@@ -75,7 +75,8 @@ bool GameKernel::atRest() const
 std::vector<std::string> GameKernel::brokenInvariants() const
 {
     std::vector<std::string> broken;
-    if (!isDuel && movesLeft < 0) {
+    // The bonus phase ends its spending at -1, the mark that it is over.
+    if (!isDuel && movesLeft < (bonusPhase ? -1 : 0)) {
         broken.push_back("moves left " + std::to_string(movesLeft));
     }
 

@@ -90,7 +90,11 @@ TEST_F(BoardEndTest, WinComesBeforeLoseAndDuelsCountCells)
         EXPECT_EQ(k->canTouch, c.outcome == GOES_ON) << "input goes off with the end";
         // A won duel ends after its win show (board_duel_test); the show starts here.
         const bool duelWin = c.mode == MODE_DUEL && c.outcome == WON;
-        EXPECT_EQ(cap.contains("level 1 won"), c.outcome == WON && !duelWin);
+        // A target level won with moves to spare goes through the bonus phase first.
+        const bool bonus = c.mode == MODE_COLLECT && c.outcome == WON && c.moves >= 0;
+        EXPECT_EQ(cap.contains("level 1 won"), c.outcome == WON && !duelWin && !bonus);
+        EXPECT_EQ(k->bonusCycleRunning, bonus);
+        EXPECT_EQ(k->levelWon, c.outcome == WON);
         EXPECT_EQ(k->getChildByName("pk_flash") != nullptr, duelWin);
         EXPECT_EQ(cap.contains("----- you are Lose ! -------"), c.outcome == LOST);
         EXPECT_EQ(k->checkWin(), c.outcome == WON);
@@ -143,6 +147,7 @@ TEST_F(BoardEndTest, AWonLevelCoversTheBoardPlaysTheWinMusicAndOpensTheWinPopUp)
     TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 3, {{12, 5}}));
     ASSERT_NE(k, nullptr);
     k->targetLeft[0] = 0;
+    k->movesLeft = -1; // the bonus phase has spent the moves
     k->score = 900;
     k->starCount = 2;
     k->background = engine::Sprite::create("box/box1.png");
@@ -184,6 +189,7 @@ TEST_F(BoardEndTest, TheCoverGrowsWithAWideWindowAndIsSkippedWithoutBackground)
         SCOPED_TRACE(testing::Message() << "width " << c.width << (c.background ? "" : ", no background"));
         TestKernel* k = makeBoard(kBoard, level(MODE_COLLECT, 3, {}));
         ASSERT_NE(k, nullptr);
+        k->movesLeft = -1;
         k->winSize.width = c.width;
         if (c.background) {
             k->background = engine::Sprite::create("box/box2.png");

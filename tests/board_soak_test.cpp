@@ -109,7 +109,8 @@ protected:
                 }
             }
         }
-        if (k->movesLeft < 0) {
+        // The bonus phase ends its spending at -1.
+        if (k->movesLeft < (k->bonusPhase ? -1 : 0)) {
             fail("moves left " + std::to_string(k->movesLeft));
         }
         for (const std::string& line : k->brokenInvariants()) {

@@ -23,15 +23,11 @@ TEST(KillRunFixture, FastLevelsEndAtTheirOneMove)
         const KillRun::Result r = k.run({"--level", std::to_string(level)},
                                         std::string("waitfor \"Start Level:normal-\"\nat 11\n") + KillRun::kFastMove +
                                             "\n" + decline + "waitfor \"level " + std::to_string(level) +
-                                            " \" 5\nquit\n");
+                                            " \" 12\nquit\n");
         EXPECT_EQ(r.code, 0) << r.output;
         const std::string log = k.log();
         EXPECT_NE(log.find(level == 40 ? "level 40 won: 3 stars" : "level 41 lost: score"), std::string::npos)
             << log;
-        // A win ends within the second after the move (input is on from about 9 s).
-        if (level == 40) {
-            EXPECT_NE(log.find("script line 4: waitfor level 40 : seen at 1"), std::string::npos) << log;
-        }
         EXPECT_EQ(log.find("not seen within"), std::string::npos) << log;
         EXPECT_FALSE(HostRun::sanitizerReport(r.output)) << r.output;
     }

@@ -15,7 +15,9 @@
 namespace boardplay {
 
 // A board that takes no input for this long (simulated seconds) is stuck.
-inline constexpr double kMaxWaitForInput = 30;
+// The longest wait is a won level's bonus phase: with 40 moves left it runs
+// for about half a minute.
+inline constexpr double kMaxWaitForInput = 120;
 
 // The piece at (x, y) swapped with its neighbour to the right ('d') or above
 // ('w'). The pieces are the board's until it next moves.
@@ -106,7 +108,7 @@ inline StartedLevel startLevel(int level)
 // `scene` no longer runs.
 inline bool decided(const GameKernel* k, const engine::Scene* scene)
 {
-    return director()->getRunningScene() != scene || k->levelDecided();
+    return director()->getRunningScene() != scene || k->endingShown();
 }
 
 // Steps frames until the board takes input or the level is decided: true;
