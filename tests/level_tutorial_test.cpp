@@ -357,6 +357,35 @@ TEST_F(TutorialTest, AForcedStepWithoutTwoNeighbouringHandCellsIsSkipped)
     EXPECT_EQ(k->movesLeft, 19) << "the board plays on";
 }
 
+TEST_F(TutorialTest, TheStepsTheTableDoesNotCallStillWork)
+{
+    // A counter step: one more, then the dispatcher (level 2's counter 1 shows showGrade2_3).
+    GameKernel* k = level(2, 3);
+    k->showGrade2_2();
+    EXPECT_EQ(k->guideStep, 3);
+    EXPECT_NE(overlay(), nullptr);
+    k->removeFromParent();
+
+    // The forced move with its own text.
+    k = level(5, 1);
+    k->showGrade5_2();
+    EXPECT_TRUE(k->guideActive);
+    EXPECT_EQ(k->guideStep, 1);
+    EXPECT_NE(overlay(), nullptr);
+    k->removeFromParent();
+
+    // The spotlight lesson with "Tap to continue": the first touch ends it.
+    k = level(5);
+    k->showGrade1_3();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_NE(root()->getChildByName("grade_cicle"), nullptr);
+    EXPECT_NE(k->getChildByName("grade_tap"), nullptr);
+    tap(engine::Vec2(360, 640));
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(root()->getChildByName("grade_cicle"), nullptr);
+    EXPECT_EQ(k->getChildByName("grade_tap"), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Information
 
