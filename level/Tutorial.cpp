@@ -19,7 +19,7 @@
 
 namespace {
 
-// The panel of a forced move sits this high on a default step (fraction of H).
+// The default panel of a forced move: these fractions of the width and height.
 constexpr float kDefaultPanelX = 0.4f;
 constexpr float kDefaultPanelY = 0.2f;
 // The low panel's height and the high and top panels' distance from the top.
