@@ -498,7 +498,105 @@ public:
     int piecesMissing() const;
 
     // ---- level/Tutorial.cpp: the guided lessons ----
+    // The dispatcher: the level's tool gift first, then the guide's step for
+    // the counter (level/TutorialSteps.cpp holds the table), or nothing.
     void showGrade();
+    // How the next overlay looks: the forced move's hand gesture, where its
+    // text panel stands, which cells an information step lights.
+    enum class GuideGesture { Left, Down, Tap };
+    enum class GuidePanel { Default, Low, High, Top, Centre };
+    enum class GuideLit { Board, Guide };
+    struct GuideLook {
+        GuideGesture gesture = GuideGesture::Left;
+        GuidePanel panel = GuidePanel::Default;
+        GuideLit lit = GuideLit::Board;
+    };
+    GuideLook guideLook;
+    // The panel's reference point for `panel` in winSize points.
+    engine::Vec2 guidePanelPoint(GuidePanel panel) const;
+    // Cells whose guide value at `index` is `least` or more, rows from 0 up,
+    // columns from the left.
+    std::vector<engine::Vec2> guideCells(int index, int least) const;
+    // Two hand cells at `index` side by side (what a forced swap needs).
+    bool guideHasHandPair(int index) const;
+    // Some swap of two neighbouring hand cells at `index` matches or combines
+    // with the pieces on the board now.
+    bool guideSwapMatches(int index);
+
+    // ---- level/TutorialSteps.cpp: the lessons, one function per step ----
+    void showGrade1_1();
+    void showGrade1_2();
+    void showGrade1_3();
+    void showGrade2_1();
+    void showGrade2_2();
+    void showGrade2_3();
+    void showGrade2_4();
+    void showGrade3_1();
+    void showGrade3_2();
+    void showGrade3_3();
+    void showGrade3_4();
+    void showGrade4_1();
+    void showGrade4_2();
+    void showGrade5_1();
+    void showGrade5_2();
+    void showGrade6_1();
+    void showGrade6_2();
+    void showGrade9_1();
+    void showGrade9_2();
+    void showGrade12_1();
+    void showGrade12_2();
+    void showGrade14_1();
+    void showGrade17_1();
+    void showGrade19_1();
+    void showGrade21_1();
+    void showGrade25_1();
+    void showGrade25_2();
+    void showGrade29_1();
+    void showGrade29_2();
+    void showGrade31_1();
+    void showGrade36_1();
+    void showGrade51_1();
+    void showGrade151_1();
+    void showGrade152_1();
+    void showGrade153_1();
+    void showGrade171_1();
+    void showGrade191_1();
+    void showGrade251_1();
+    void showGrade251_2();
+    void showGrade251_3();
+    void showGrade311_1();
+    void showGrade351_1();
+    void showGrade431_1();
+    void showGrade431_2();
+    void showGrade471_1();
+    void showGrade471_2();
+    void showGrade471_3();
+    void showGrade471_4();
+    // Runs the table's step `key` (its look, the mends' checks, the counter,
+    // the text, the template); false when the step was skipped.
+    bool runGuideStep(const char* key);
+    // A step skipped by runGuideStep; the dispatcher moves on at once.
+    bool guideStepSkipped = false;
+
+    // ---- level/TutorialOverlays.cpp: the overlays ----
+    // A spotlight with a text panel and "Tap to continue".
+    void gradeTemp1(const engine::Vec2& target, const engine::Vec2& panel, float sx, float sy, const std::string& text);
+    // The forced move: holes over the guide cells, the hand on the hand cells.
+    void gradeTemp2(const std::string& text);
+    // Information: holes by guideLook.lit, "Tap to continue", any touch ends it.
+    void gradeTemp3(const std::string& text);
+    // The tool spotlight: only the spotlit button takes touches.
+    void gradeTemp4(const engine::Vec2& target, const engine::Vec2& panel, float sx, float sy, const std::string& text);
+    // A 1.4-s spotlight flash over `target`, no text and no touch (`other` unused).
+    void gradeTip(const engine::Vec2& target, const engine::Vec2& other, float sx, float sy);
+
+    // ---- level/ToolGift.cpp: the first three of a tool ----
+    void openTools(int tool);
+    // The tool's button ready for use: its picture, the count badge, the
+    // unlock level hidden.
+    void readyToolButton(int tool);
+    // Input the gift holds from its start until the tool reaches its button.
+    InputHold toolGiftHold;
 
     // ---- members ----
     BaseBox* boxes[kBoardCols][kBoardRows];

@@ -189,7 +189,7 @@ void GameKernel::onToolTouch(int tool)
                 boardRoot->removeChildByName(name);
             }
         }
-        // the tutorial moves on to its next step here
+        showGrade(); // the guide's next step: the use of the tool
     }
     if (toolCounts[tool] < 0) {
         return; // still locked: the button is hidden
@@ -441,7 +441,7 @@ void GameKernel::showToolTip()
     if (!button) {
         return;
     }
-    // the tutorial's spotlight flashes over the button here
+    gradeTip(button->getPosition(), Vec2(winSize.width / 2, winSize.height / 2), 1.6f, 1.6f);
     if (button->getActionByTag(kWiggleTag)) {
         return;
     }

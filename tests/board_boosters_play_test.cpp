@@ -7,6 +7,7 @@
 
 #include "app/PropSystem.h"
 #include "app/SDKUtil.h"
+#include "engine/store/PlayerStore.h"
 #include "platform/JavaSide.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,18 @@ using boardplay::Swap;
 
 class BoostersPlayTest : public JavaLevelPlayTest<::testing::TestWithParam<int>> {
 protected:
+    void SetUp() override
+    {
+        JavaLevelPlayTest::SetUp();
+        // The lessons and the tool gifts were seen: the opening is the boosts' alone.
+        engine::PlayerStore& store = engine::PlayerStore::getInstance();
+        for (const TutorialStep& step : tutorialSteps()) {
+            store.setBoolForKey("grade_" + std::to_string(step.level), true);
+        }
+        for (const char* flag : {"grade_tool_0", "grade_tool_1", "grade_tool_2"}) {
+            store.setBoolForKey(flag, true);
+        }
+    }
     void TearDown() override
     {
         played = {};

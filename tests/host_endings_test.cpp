@@ -8,6 +8,8 @@
 #include "support/HostRun.h"
 #include "support/StoreFile.h"
 
+#include "engine/store/PlayerStore.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -66,6 +68,13 @@ protected:
     // The host on the fast pack with its own store `store` and a script.
     int run(int level, const std::string& store, const std::string& script, const std::string& log)
     {
+        // The lessons of levels 1 and 2 seen, so the first touch is the player's own move.
+        engine::PlayerStore& s = engine::PlayerStore::getInstance();
+        s.open(host.path(store));
+        s.setBoolForKey("grade_1", true);
+        s.setBoolForKey("grade_2", true);
+        EXPECT_TRUE(s.flush());
+        s.close();
         return HostRun::exec({"--headless", "--assets", m_pack, "--store", host.path(store), "--clock",
                               pauseplay::kClock, "--level", std::to_string(level), "--script",
                               host.file(store + ".txt", script), "--log", host.path(log)});
@@ -158,7 +167,7 @@ TEST_F(HostEndings, AWonLevelRecordsTheWinAndNextPlaysTheStoryThenLevel2)
 
     // Next, the story's skip, and level 2 starts.
     ASSERT_EQ(run(1, "next.db",
-                  move + "wait 8\ntapnode btnNext\nwait 1\ndump " + host.path("story.json") +
+                  move + "wait 12\ntapnode btnNext\nwait 1\ndump " + host.path("story.json") +
                       "\ntapnode btnSkip\nwait 3\ndump " + host.path("level2.json") + "\nquit\n",
                   "next.log"),
               0);

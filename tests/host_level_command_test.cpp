@@ -4,6 +4,8 @@
 // from 1 up is a bad script line (exit 2, file and line named).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/HostRun.h"
 
 namespace {
@@ -31,6 +33,10 @@ bool hasClass(const json& node, const std::string& cls)
 TEST(HostLevelCommand, OneRunPlaysLevelsFromLoadingALevelAndTheMap)
 {
     HostRun host("host_level_command_test-run");
+    // The lessons seen: level 4 opens without its forced move, so the pause button answers.
+    const std::string store = "python3 " PRALINOR_SOURCE_DIR "/tools/make_demo_store.py " + host.path("store.db") +
+                              " >/dev/null";
+    ASSERT_EQ(std::system(store.c_str()), 0);
     const std::string script = "level 4\n"                  // still loading: taken when loading is done
                                "at 12\n"
                                "dump " + host.path("first.json") + "\n"

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Writes a player store for demos and tests of the in-level tools and the
 level-start boosters: the three tools unlocked ("grade_tool_0".."grade_tool_2"
-true) with three of each ("tool_0".."tool_2"), and two of each booster
-("out_tool_1".."out_tool_3"). Pass it to the host with --store FILE.
+true) with three of each ("tool_0".."tool_2"), two of each booster
+("out_tool_1".."out_tool_3"), and the lessons of the guided levels seen
+("grade_1".."grade_471" true), so a level plays without its lesson. Pass it
+to the host with --store FILE.
 
 The file is the PlayerStore format (docs/store.md): one SQLite table
 store(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL),
@@ -26,6 +28,9 @@ ENTRIES = [
     ("out_tool_2", "int", "2"),
     ("out_tool_3", "int", "2"),
 ]
+# The levels with a lesson.
+GUIDED = [1, 2, 3, 4, 6, 9, 12, 13, 14, 17, 21, 23, 25, 29, 31, 36, 51, 151, 152, 153, 191, 251, 311, 351, 431, 471]
+ENTRIES += [("grade_%d" % n, "bool", "true") for n in GUIDED]
 
 
 def main(argv):

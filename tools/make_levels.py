@@ -431,6 +431,7 @@ def check(n, b, rec):
         if not first_fill_ok(b, rec["show"]):
             raise LevelError("the first fill can run out of pieces")
         check_record(b, rec)
+        check_guide(n, b)
     except LevelError as e:
         raise LevelError(where + str(e))
 
@@ -569,43 +570,47 @@ HAND = {
     1: dict(grid=["#.....#",
                   ".......",
                   "...2...",
-                  "..2.2..",
+                  ".gghH..",
                   ".......",
                   ".2...2.",
                   ".......",
                   "#.....#"],
-            legend={}, move=20, targets=[(12, 15)], show=FIVE, star=(800, 1600, 2400)),
+            legend={"g": "2+grade_2_1", "h": "grade_2_2", "H": "2+grade_2_2"}, move=20, targets=[(12, 15)], show=FIVE, star=(800, 1600, 2400)),
     2: dict(grid=["EEEEEEEE",
                   "........",
                   "........",
-                  "...11...",
+                  "aabA....",
                   "........",
-                  ".3....3.",
-                  "..3..3..",
+                  ".3......",
+                  "....ccdC",
                   "........",
-                  "........"],
-            legend={}, move=22, targets=[(11, 20), (13, 20)], show=FIVE, star=(1000, 2000, 3000)),
+                  "kkmM...."],
+            legend={"a": "1+grade_1_1", "b": "grade_1_2", "A": "1+grade_1_2", "c": "3+grade_3_1", "d": "grade_3_2",
+                    "C": "3+grade_3_2", "k": "1+grade_4_1", "m": "grade_4_2", "M": "1+grade_4_2"}, move=22, targets=[(11, 20), (13, 20)], show=FIVE, star=(1000, 2000, 3000)),
     3: dict(grid=["........",
-                  "........",
+                  "ppqQ....",
                   ".a....a.",
                   ".ab..ba.",
                   "...bb...",
-                  "........",
+                  "....rrsR",
                   ".a....a.",
-                  "..a..a..",
-                  "........"],
-            legend={"a": "obstacle_11", "b": "obstacle_12"},
+                  "t.a..a.w",
+                  "uvv..xxy"],
+            legend={"a": "obstacle_11", "b": "obstacle_12", "p": "4+grade_1_1", "q": "grade_1_2", "Q": "4+grade_1_2",
+                    "r": "4+grade_2_1", "s": "grade_2_2", "R": "4+grade_2_2", "t": "4+grade_3_2", "u": "grade_3_2",
+                    "v": "4+grade_3_1", "w": "4+grade_4_2", "x": "4+grade_4_1", "y": "grade_4_2"},
             move=25, targets=[(41, 12), (14, 15)], show=FIVE, star=(1200, 2500, 3800)),
-    4: dict(grid=[".........",
-                  ".........",
+    4: dict(grid=["k........",
+                  "hjj......",
                   "..fffff..",
                   ".ffFFFff.",
                   ".ffFFFff.",
                   "...f.f...",
-                  ".........",
-                  ".........",
+                  "........m",
+                  "......nnl",
                   "#.......#"],
-            legend={"f": "floor_31", "F": "floor_32"},
+            legend={"f": "floor_31", "F": "floor_32", "k": "1+grade_1_2", "h": "grade_1_2", "j": "1+grade_1_1",
+                    "m": "1+grade_2_2", "n": "1+grade_2_1", "l": "grade_2_2"},
             move=25, targets=[(33, 21)], show=SIX, star=(1500, 3000, 4500)),
     5: dict(grid=[".........",
                   ".........",
@@ -621,15 +626,16 @@ HAND = {
             move=28, targets=[(31, 16), (15, 15)], show="10:10:10:10:10:0:0:0:2:0",
             star=(1800, 3600, 5400), hard=1),
     6: dict(grid=["A.......",
-                  "........",
+                  ".ppqQ...",
                   ".h....h.",
                   "..c..c..",
                   ".hcHHch.",
                   "..c..c..",
                   ".h....h.",
                   "........",
-                  "........"],
-            legend={"A": "only_101", "h": "101", "H": "102", "c": "cage_11"},
+                  "....rrsR"],
+            legend={"A": "only_101", "h": "101", "H": "102", "c": "cage_11", "p": "5+grade_1_1", "q": "grade_1_2",
+                    "Q": "5+grade_1_2", "r": "5+grade_2_1", "s": "grade_2_2", "R": "5+grade_2_2"},
             move=25, targets=[(21, 8), (15, 18)], show=FIVE, star=(1500, 3000, 4500)),
     7: dict(grid=[".........",
                   "..p...p..",
@@ -662,11 +668,11 @@ HAND = {
                   ".........",
                   "....M....",
                   "..#...#..",
-                  ".........",
+                  "....g....",
                   ".L.....L.",
                   ".........",
                   "#.......#"],
-            legend={"m": "milk_", "M": "milk_", "L": "luobo_21"},
+            legend={"m": "milk_", "M": "milk_", "L": "luobo_21", "g": "grade_2_2"},
             move=28, targets=[(62, 10)], show=FIVE, star=(2000, 4000, 6000)),
     10: dict(grid=[".........",
                    ".........",
@@ -700,9 +706,9 @@ HAND = {
                    "....bb...",
                    "....bb...",
                    ".........",
-                   ".........",
+                   "....g....",
                    "........."],
-             legend={"a": "gift_box_1_1", "b": "gift_box_2_2"},
+             legend={"a": "gift_box_1_1", "b": "gift_box_2_2", "g": "grade_2_2"},
              move=28, targets=[(91, 3), (92, 4)], show=SIX, star=(2400, 4800, 7200)),
     13: dict(grid=[".........",
                    ".........",
@@ -715,7 +721,7 @@ HAND = {
                    ".c.....c.",
                    ".........",
                    "...g....."],
-             legend={"c": "obstacle_51", "t": "obstacle_31", "g": "obstacle_22"},
+             legend={"c": "obstacle_51", "t": "obstacle_31", "g": "obstacle_22+grade_1_1"},
              move=30, targets=[(45, 4), (43, 4), (42, 2)], show=FIVE, star=(2400, 4800, 7200), grow=1),
     14: dict(grid=[".........",
                    ".........",
@@ -727,7 +733,7 @@ HAND = {
                    ".N.....N.",
                    "..o...o..",
                    "........."],
-             legend={"o": "obstacle_11", "n": "nut_2", "N": "nut_1", "j": "jelly_1"},
+             legend={"o": "obstacle_11", "n": "nut_2+grade_1_1", "N": "nut_1+grade_1_1", "j": "jelly_1"},
              move=35, targets=[(11, 15), (13, 15), (41, 6), (84, 4)], show=SIX, star=(2600, 5200, 7800),
              egg=3, hard=1),
     # The board features, each with the targets only they credit.
@@ -766,7 +772,7 @@ HAND = {
                    "..q...q..",
                    ".........",
                    "........."],
-             legend={"a": "bigobj_13", "b": "bigobj_14", "q": "pp_bg"},
+             legend={"a": "bigobj_13+grade_1_1", "b": "bigobj_14+grade_1_1", "q": "pp_bg"},
              move=40, targets=[(83, 2), (14, 15)], show=FIVE, star=(2800, 5600, 8400), features=True),
     18: dict(grid=[".........",
                    ".........",
@@ -823,8 +829,9 @@ HAND = {
                    ".........",
                    "..ff.ff..",
                    "........."],
-             legend={"A": "move_1_1", "B": "move_1_2", "C": "move_1_3", "D": "-1+move_1_4", "E": "move_1_5",
-                     "F": "move_1_6+pp_bg", "G": "move_1_7", "L": "obstacle_61", "J": "bottle_9", "f": "floor_11"},
+             legend={"A": "move_1_1+grade_1_1", "B": "move_1_2+grade_1_1", "C": "move_1_3+grade_1_1",
+                     "D": "-1+move_1_4", "E": "move_1_5+grade_1_1", "F": "move_1_6+pp_bg+grade_1_1",
+                     "G": "move_1_7+grade_1_1", "L": "obstacle_61", "J": "bottle_9", "f": "floor_11"},
              move=30, targets=[(46, 7), (31, 6)], show=FIVE, star=(3000, 6000, 9000), features=True),
     # Dye cells of every value: colours 1-8, the jam piece, the haystack and
     # the four specials.
@@ -852,7 +859,7 @@ HAND = {
                    "..p...p..",
                    "...c.c...",
                    "..h...h.."],
-             legend={"j": "jelly_2", "p": "paopao_2", "c": "cage_12", "h": "103"},
+             legend={"j": "jelly_2", "p": "paopao_2+grade_1_1", "c": "cage_12", "h": "103"},
              move=40, targets=[(84, 4), (21, 4), (11, 80)], show="20:10:10:10:10:0:0:0:0:0",
              star=(3000, 6000, 9000)),
     # The duel: two tiles each (the opponent's at the top), one dye cell.
@@ -1074,6 +1081,134 @@ def generated_level(n, attempt):
     return b, rec
 
 
+# ---------------------------------------------------------------------------
+# The guided lessons: the steps that read the level's guide values ("grade_S_V"
+# objects: value 1 lights the cell at step index S, 2 also makes it a hand
+# cell). A forced move ("left" or "down") needs two neighbouring hand cells
+# whose swap matches with the pieces fixed on the map, so it matches whatever
+# the random pieces are; a tool step ("tap") one hand cell with a piece; an
+# information step lights the cells that carry a value at its index.
+# level -> [(index, kind)], kind "left", "down", "tap", "info".
+
+GUIDES = {
+    1: [(2, "left")], 2: [(1, "left"), (3, "left"), (4, "left")],
+    3: [(1, "left"), (2, "left"), (3, "down"), (4, "down")], 4: [(1, "down"), (2, "down")],
+    6: [(1, "left"), (2, "left")], 9: [(2, "tap")], 12: [(2, "tap")], 13: [(1, "info")], 14: [(1, "info")],
+    17: [(1, "info")], 21: [(1, "info")], 23: [(1, "info")], 25: [(2, "tap")], 29: [(1, "info"), (2, "info")],
+    31: [(1, "info")], 36: [(1, "info")], 51: [(1, "info")], 151: [(1, "info")], 152: [(1, "info")],
+    153: [(1, "info")], 191: [(1, "info")], 251: [(1, "down"), (2, "info"), (3, "down")], 311: [(1, "info")],
+    351: [(1, "info")], 431: [(1, "info"), (2, "info")],
+    471: [(1, "info"), (2, "down"), (3, "down"), (4, "info")],
+}
+# The colour of the pieces a forced move of a generated level is fixed with.
+GUIDE_COLOUR = 1
+# How many cells an information step of a generated level lights.
+GUIDE_LIGHTS = 4
+
+
+def guide_values(b, index):
+    """(x, y) -> value of the cells carrying a guide object for step `index`."""
+    out = {}
+    for x, y, name in b.objects():
+        if form_of(name) == 9 and atoi(name[6:7]) == index:
+            out[(x, y)] = number_at(name, 8)
+    return out
+
+
+def forced_swap_matches(b, cells):
+    """Some pair of neighbouring cells swapped matches with the fixed pieces."""
+    for (x, y) in cells:
+        for (dx, dy) in ((1, 0), (0, 1)):
+            other = (x + dx, y + dy)
+            if other not in cells:
+                continue
+            trial = Board(b.cols, b.rows)
+            trial.cells = {k: [n for n in v if not piece_of(n)] for k, v in b.cells.items()}
+            for k, v in b.cells.items():
+                pieces = [n for n in v if piece_of(n)]
+                target = other if k == (x, y) else (x, y) if k == other else k
+                trial.cells.setdefault(target, []).extend(pieces)
+            if any(trial.piece(*c) and trial.piece(*c)[0] <= 9 and matches_at(trial, *c) for c in ((x, y), other)):
+                return True
+    return False
+
+
+def check_guide(n, b):
+    for index, kind in GUIDES.get(n, []):
+        values = guide_values(b, index)
+        hands = [c for c, v in values.items() if v >= 2]
+        where = "guide step %d: " % index
+        if kind == "info":
+            if not values:
+                raise LevelError(where + "lights no cell")
+        elif kind == "tap":
+            if not hands or any(not b.playable(*c) or b.blocked(*c) for c in hands):
+                raise LevelError(where + "no hand cell a tool can be used on")
+        else:
+            if not any(abs(a[0] - c[0]) + abs(a[1] - c[1]) == 1 for a in hands for c in hands):
+                raise LevelError(where + "no two neighbouring hand cells")
+            if any(b.slots(*c) & {"cage", "bubble"} for c in hands):
+                raise LevelError(where + "a hand cell's piece can not move")
+            if not forced_swap_matches(b, hands):
+                raise LevelError(where + "the forced swap makes no match with the fixed pieces")
+            last = sorted(hands, key=lambda c: (c[1], c[0]))[-1]
+            if kind == "left" and (last[0] - 1, last[1]) not in hands:
+                raise LevelError(where + "the hand swipes left from %s onto no hand cell" % (last,))
+            if kind == "down" and (last[0], last[1] - 1) not in hands:
+                raise LevelError(where + "the hand swipes down from %s onto no hand cell" % (last,))
+
+
+def plain_cell(b, x, y):
+    return b.playable(x, y) and not b.cells.get((x, y))
+
+
+def add_forced_down(b, index, from_top):
+    """A forced swipe down on a generated board: the hand cells (x, y + 1),
+    holding the fixed piece, and (x, y); the lit pair beside (x, y) holds the
+    same colour. The first such spot from the top left, or the bottom right."""
+    rows = range(b.rows - 2, -1, -1) if from_top else range(0, b.rows - 1)
+    cols = range(0, b.cols) if from_top else range(b.cols - 1, -1, -1)
+    c = str(GUIDE_COLOUR)
+    for y in rows:
+        for x in cols:
+            for side in (1, -1):
+                lit = [(x + side, y), (x + 2 * side, y)]
+                spot = [(x, y), (x, y + 1)] + lit
+                if all(plain_cell(b, *cell) for cell in spot):
+                    b.add(x, y + 1, c)
+                    b.add(x, y + 1, "grade_%d_2" % index)
+                    b.add(x, y, "grade_%d_2" % index)
+                    for lx, ly in lit:
+                        b.add(lx, ly, c)
+                        b.add(lx, ly, "grade_%d_1" % index)
+                    return
+    raise LevelError("no room for the forced move of guide step %d" % index)
+
+
+def add_guide(n, b):
+    """The guide objects of a generated guided level."""
+    steps = GUIDES.get(n, [])
+    forced = [i for i, kind in steps if kind == "down"]
+    for k, index in enumerate(forced):
+        add_forced_down(b, index, from_top=k == 0)
+    for index, kind in steps:
+        if kind == "tap":
+            cells = [c for c in b.playable_cells() if plain_cell(b, *c)]
+            if not cells:
+                raise LevelError("no cell for the tool step")
+            x, y = min(cells, key=lambda c: abs(c[0] - b.cols // 2) + abs(c[1] - b.rows // 2))
+            b.add(x, y, "grade_%d_2" % index)
+        elif kind == "info":
+            # The blockers first, then the middle of the board.
+            cells = b.playable_cells()
+            cells.sort(key=lambda c: (not b.cells.get(c), abs(c[0] - b.cols // 2) + abs(c[1] - b.rows // 2)))
+            lit = 0
+            for x, y in cells:
+                if lit < GUIDE_LIGHTS and b.can_add(x, y, "grade_%d_1" % index):
+                    b.add(x, y, "grade_%d_1" % index)
+                    lit += 1
+
+
 def level(n):
     if n in HAND:
         b, rec = hand_level(n)
@@ -1082,6 +1217,11 @@ def level(n):
     last = None
     for attempt in range(50):
         b, rec = generated_level(n, attempt)
+        try:
+            add_guide(n, b)
+        except LevelError as e:
+            last = LevelError("level %d: %s" % (n, e))
+            continue
         if any(FEATURE_FAMILIES(code) for code, _ in rec["targets"]):
             raise LevelError("level %d: generated a target only a feature level credits" % n)
         try:

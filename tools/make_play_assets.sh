@@ -140,8 +140,6 @@ mine=$(cat <<'JSON'
 "play/tankuang2.png": {"size": [640, 720], "color": "#E8A0A0", "shape": "round", "mark": "hard"},
 "play/Select-Boosters.png": {"size": [420, 60], "color": "#5A7FB0", "shape": "round", "mark": "Select boosters"},
 "play/Select-Boosters2.png": {"size": [420, 60], "color": "#B04A4A", "shape": "round", "mark": "Select boosters"},
-"grade/fang.png": {"size": [150, 150], "color": "#FFFFFF", "shape": "round"},
-"grade/circle3.png": {"size": [170, 170], "color": "#FFF080", "shape": "ring"},
 "PuzzleLayer/zuan5.png": {"size": [200, 200], "color": "#40C0F0", "shape": "diamond", "mark": "+5"}
 }}
 JSON

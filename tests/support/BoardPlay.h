@@ -2,12 +2,16 @@
 // A level started from its scene and its board played from outside, the way
 // a finger plays it: the swaps the board allows, found by trying each on the
 // board and back; a swap dragged; frames stepped until the board takes input
-// again. Uses no test framework, so benchmarks share it.
+// again. A lesson of the guided levels that asks for its action is played
+// the way the player is shown (a tap, the tool button, the forced swap).
+// Uses no test framework, so benchmarks share it.
 #include "board/BaseBox.h"
 #include "board/GameKernel.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
 #include "level/GameScene.h"
+#include "level/TutorialSteps.h"
 #include "map/LevelScene.h"
 
 #include <vector>
@@ -111,9 +115,81 @@ inline bool decided(const GameKernel* k, const engine::Scene* scene)
     return director()->getRunningScene() != scene || k->endingShown();
 }
 
+// A lesson's overlay is on the board.
+inline bool lessonUp(const GameKernel* k)
+{
+    return k->boardRoot && k->boardRoot->getChildByName("grade_clip");
+}
+
+// The step of the level's guide drawn last (null: none).
+inline const TutorialStep* lessonShown(const GameKernel* k)
+{
+    for (const TutorialStep& s : tutorialSteps()) {
+        if (s.level == k->levelNumber && s.index == k->guideStep) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// A finger down and up at a screen point, a frame each.
+inline void tap(const engine::Vec2& at)
+{
+    director()->queueTouchBegan(0, at);
+    director()->stepFrame();
+    director()->queueTouchEnded(0, at);
+    director()->stepFrame();
+}
+
+// Does what the lesson on the board asks for: a tap anywhere ends an
+// information step, a tap on the spotlit tool button a tool step; a forced
+// move is the swap between its hand cells (the last hand cell towards the
+// gesture), or the aimed tool on its hand cell. False when no lesson of the
+// table is up.
+inline bool playLesson(GameKernel* k)
+{
+    const TutorialStep* step = lessonUp(k) ? lessonShown(k) : nullptr;
+    if (!step) {
+        return false;
+    }
+    switch (step->kind) {
+    case TutorialStep::Info:
+        tap(engine::Vec2(360, 640));
+        return true;
+    case TutorialStep::Tool: {
+        engine::Node* button = k->toolButtons[step->tool];
+        tap(button->getParent()->convertToWorldSpace(button->getPosition()));
+        return true;
+    }
+    case TutorialStep::Forced: break;
+    }
+    const std::vector<engine::Vec2> hands = k->guideCells(step->index, 2);
+    if (hands.empty()) {
+        return false;
+    }
+    const engine::Vec2 last = hands.back();
+    if (step->gesture == GameKernel::GuideGesture::Tap) {
+        tap(k->boardRoot->convertToWorldSpace(k->getPoint(static_cast<int>(last.x), static_cast<int>(last.y))));
+        return true;
+    }
+    // The neighbour the hand swipes to, dragged onto the last hand cell.
+    const bool left = step->gesture == GameKernel::GuideGesture::Left;
+    const int x = static_cast<int>(last.x) - (left ? 1 : 0);
+    const int y = static_cast<int>(last.y) - (left ? 0 : 1);
+    BaseBox* a = k->boxes[x][y];
+    BaseBox* b = k->boxes[static_cast<int>(last.x)][static_cast<int>(last.y)];
+    if (!a || !b) {
+        return false;
+    }
+    drag(k, Swap{x, y, left ? 'd' : 'w', a, b, true});
+    director()->stepFrame();
+    return true;
+}
+
 // Steps frames until the board takes input or the level is decided: true;
-// false after kMaxWaitForInput of neither. `eachFrame()` runs after every
-// frame the level is still on.
+// false after kMaxWaitForInput of neither. A lesson that is up when input
+// comes on is played first. `eachFrame()` runs after every frame the level is
+// still on.
 template <class EachFrame>
 bool waitForInput(GameKernel* k, const engine::Scene* scene, EachFrame eachFrame)
 {
@@ -125,6 +201,9 @@ bool waitForInput(GameKernel* k, const engine::Scene* scene, EachFrame eachFrame
         }
         eachFrame();
         if (k->canTouch) {
+            if (lessonUp(k) && playLesson(k)) {
+                continue;
+            }
             return true;
         }
     }
