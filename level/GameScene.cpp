@@ -1,6 +1,7 @@
 #include "level/GameScene.h"
 
 #include "app/AudioUtils.h"
+#include "app/CoinCounter.h"
 #include "app/JumpScene.h"
 #include "app/MyUtils.h"
 #include "app/PropSystem.h"
@@ -149,14 +150,7 @@ bool GameScene::openCoinShop(bool shop)
 
 void GameScene::updataCoin(float)
 {
-    const int coins = PropSystem::getInstance()->coin;
-    int s = shownCoins;
-    if (s > coins) {
-        s -= 5; // may undershoot; the next steps climb back
-    } else if (s < coins) {
-        const int gap = coins - s;
-        s += gap > 1000 ? 200 : gap > 500 ? 100 : gap >= 101 ? 20 : gap >= 51 ? 5 : gap > 5 ? 2 : 1;
-    }
+    const int s = coinCounterStep(shownCoins, PropSystem::getInstance()->coin);
     if (s != shownCoins) {
         shownCoins = s;
         if (coinLabel) {
