@@ -73,6 +73,9 @@ constexpr int kHopelessMissing = 6;
 constexpr float kAddFiveAloneX = 331.5f;
 // The free revive's button sits on its price tag's bottom edge.
 constexpr float kFreeButtonY = 31.64f;
+// An offer without its close button closes itself after this long, so a
+// broken pack never leaves the player under the shade for good.
+constexpr float kNoCloseDelay = 2;
 
 // The named node of parent, or null with a log line naming the file and the node.
 engine::Node* findNode(engine::Node* parent, const char* file, const char* name)
@@ -152,6 +155,14 @@ engine::Node* loadOffer(engine::Node* board, const char* file, const char* name,
     board->addChild(root, kOfferZ, name);
     root->setPosition(win.width / 2, win.height / 2);
     return root;
+}
+
+// The offer's close, run by the offer itself after a while when it has no
+// close button; an offer already left ignores it, one removed never runs it.
+void closeItselfSoon(engine::Node* root, const char* file, std::function<void()> close)
+{
+    platform::log("GameKernel: %s has no way to close, it closes itself in %.0f s", file, kNoCloseDelay);
+    root->runAction(Sequence::create(DelayTime::create(kNoCloseDelay), CallFunc::create(std::move(close))));
 }
 
 } // namespace
@@ -341,6 +352,8 @@ void GameKernel::showOutOfMove()
                 onFirstClose();
             }
         });
+    } else {
+        closeItselfSoon(root, kFirstLayout, [this] { onFirstClose(); });
     }
 
     SDKUtil* sdk = SDKUtil::getInstance();
@@ -567,6 +580,8 @@ void GameKernel::showFuhuo2()
                 onSecondClose();
             }
         });
+    } else {
+        closeItselfSoon(root, kSecondLayout, [this] { onSecondClose(); });
     }
     const int price = secondOfferPrice();
     if (buy) {

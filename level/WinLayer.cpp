@@ -108,6 +108,12 @@ bool WinLayer::init()
     // The life Play spent comes back with every win.
     LifeSystem::getInstance()->addLife(1);
     SDKUtil::finishLevel("normal", levelWon, 0);
+    // Reported with the win, ahead of its records, and only when setData
+    // will unlock the level after it (the win on the highest level).
+    const int maxLevel = std::clamp(store().getIntegerForKey("maxlevel", 1), 1, TargetUtils::kLevelCount + 1);
+    if (maxLevel <= levelWon && levelWon <= TargetUtils::kLevelCount) {
+        SDKUtil::UnlockStage("normal", levelWon + 1);
+    }
     engine::NotificationCenter::getInstance()->addObserver(this, &WinLayer::videoResult, "VideoCallBack");
     // The win asks for its interstitial with place value 1.
     SDKUtil::addInterstitialEvent(SDKUtil::interstitialDaily);
@@ -206,7 +212,6 @@ void WinLayer::setData(int stars, int)
         LevelScene::curLevel = level + 1;
         LevelScene::unlockNew = true;
         store().setIntegerForKey("maxlevel", LevelScene::curLevel);
-        SDKUtil::UnlockStage("normal", LevelScene::curLevel);
     }
 
     // A replay of a level passed before (it was won with 0 stars) gives no piece.

@@ -5,6 +5,7 @@
 #include "support/OfferPlay.h"
 
 #include "board/GameKernel.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -378,6 +380,53 @@ TEST_F(LevelRevive, ClosingRoutesByThePiecesStillMissing)
             EXPECT_EQ(k->revive, Revive::lost);
         }
     }
+}
+
+TEST_F(LevelRevive, AnOfferWithoutItsCloseButtonClosesItselfAndTheLevelEnds)
+{
+    // A pack without the offers' layouts: nothing to tap, yet no player is
+    // left under the shade.
+    const std::string pack = engine::FileUtils::getInstance().getAssetRoot();
+    const std::filesystem::path empty = makeTempDir("pralinor-no-pack");
+    for (const bool hopeless : {false, true}) {
+        SCOPED_TRACE(hopeless ? "6 pieces missing" : "5 pieces missing");
+        engine::FileUtils::getInstance().setAssetRoot(pack);
+        GameKernel* k = startLevel(20);
+        ASSERT_TRUE(k);
+        missing(k, hopeless ? std::vector<int>{4, 2} : std::vector<int>{3, 2});
+        engine::FileUtils::getInstance().setAssetRoot(empty.string());
+        platform::LogCapture log;
+        k->movesLeft = 0;
+        k->setMove(0);
+        k->checkGame();
+        wait(0.6);
+        answer();
+        EXPECT_TRUE(log.contains("cannot load csb/fuhuolayer1.csb"));
+        EXPECT_TRUE(log.contains("csb/fuhuolayer1.csb has no way to close"));
+        ASSERT_TRUE(first(k));
+        // The offer came 0.5 s after the last move; it waits 2 s.
+        wait(1.7);
+        EXPECT_EQ(k->revive, Revive::first) << "the offer stays its while";
+        wait(0.3);
+        EXPECT_FALSE(first(k));
+        if (!hopeless) {
+            ASSERT_TRUE(second(k));
+            EXPECT_EQ(k->revive, Revive::second);
+            EXPECT_TRUE(log.contains("csb/fuhuolayer2.csb has no way to close"));
+            EXPECT_FALSE(k->endingShown());
+            // Its 2 s, then it pops out.
+            wait(2.4);
+        }
+        EXPECT_TRUE(log.contains("lost: score"));
+        EXPECT_TRUE(k->endingShown());
+        EXPECT_EQ(k->revive, Revive::lost);
+        wait(0.5);
+        EXPECT_FALSE(k->getChildByName("out_of_layer"));
+        EXPECT_EQ(GameScene::myGameScene->coinPanel->getLocalZOrder(), 0);
+    }
+    engine::FileUtils::getInstance().setAssetRoot(pack);
+    std::error_code ignored;
+    std::filesystem::remove_all(empty, ignored);
 }
 
 TEST_F(LevelRevive, EachWayOutActsOnceInAnyPair)

@@ -155,6 +155,32 @@ TEST_F(WinTest, ASecondSetDataRecordsNothingMore)
     EXPECT_TRUE(cap.contains("recorded already"));
 }
 
+TEST_F(WinTest, TheWinAndItsUnlockAreReportedBeforeItsCoins)
+{
+    // The highest level won unlocks the next; a replay unlocks nothing.
+    for (const int maxLevel : {12, 20}) {
+        SCOPED_TRACE(maxLevel);
+        restart();
+        stored("maxlevel", maxLevel);
+        JavaSide::clearJournal();
+        ASSERT_NE(win(12, 2), nullptr);
+        std::vector<std::string> order;
+        for (const platform::JournalEntry& e : JavaSide::journal()) {
+            if (!e.delivery && (e.name == "UMFinishLevel" || e.name == "UnlockStage" || e.name == "UMSaveProps" ||
+                                e.name == "isOpen")) {
+                order.push_back(e.name);
+            }
+        }
+        if (maxLevel == 12) {
+            EXPECT_EQ(order, (std::vector<std::string>{"UMFinishLevel", "UnlockStage", "UMSaveProps", "isOpen"}));
+            ASSERT_EQ(calls("UnlockStage").size(), 1u);
+            EXPECT_EQ(calls("UnlockStage")[0].integer(1), 13);
+        } else {
+            EXPECT_EQ(order, (std::vector<std::string>{"UMFinishLevel", "UMSaveProps", "isOpen"}));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- buttons and the double
 
 TEST_F(WinTest, NextWakesAtTheOpeningsEndAndDoubleOnlyWhenAVideoIsThere)
