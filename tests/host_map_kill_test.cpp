@@ -20,13 +20,23 @@ using Reports = std::vector<std::string>;
 // One frame after the grant, then the process dies.
 constexpr const char* kKillNext = "wait 0.021\nkill\n";
 
-// The run ended by the kill, every wait saw its mark and every tap found its button.
-void expectKilledAsPlanned(const MapKillRun& k, const KillRun::Result& r)
+// The run ended by the kill, every wait saw its mark and every tap found its
+// button, except the one tap that must find none (`missing`, a path).
+void expectKilledAsPlanned(const MapKillRun& k, const KillRun::Result& r, const std::string& missing = "")
 {
     EXPECT_TRUE(r.killed) << r.code << "\n" << r.output;
     const std::string log = k.log();
     EXPECT_EQ(log.find("not seen within"), std::string::npos) << log;
-    EXPECT_EQ(log.find("no shown node"), std::string::npos) << log;
+    size_t misses = 0;
+    for (size_t at = log.find("no shown node"); at != std::string::npos; at = log.find("no shown node", at + 1)) {
+        ++misses;
+    }
+    if (missing.empty()) {
+        EXPECT_EQ(misses, 0u) << log;
+    } else {
+        EXPECT_EQ(misses, 1u) << log;
+        EXPECT_NE(log.find("tapnode " + missing + ": no shown node"), std::string::npos) << log;
+    }
     EXPECT_FALSE(HostRun::sanitizerReport(r.output)) << r.output;
 }
 
@@ -104,10 +114,9 @@ TEST(MapKill, ABoosterBoughtFromAnEmptySlotIsKeptOnce)
     // The empty slot opens the booster shop; its buy is tapped twice.
     const KillRun::Result r = k.openPlay(
         20, MapKillRun::kPopupOpen + "tapnode bg_1/Button_tool1\nwait 1\ntapnode BG/btnBuy\ntapnode BG/btnBuy\n" + kKillNext);
-    EXPECT_TRUE(r.killed) << r.output;
-    const std::string log = k.log();
-    EXPECT_NE(log.find("tapnode BG/btnBuy: tap at"), std::string::npos) << log;
-    EXPECT_NE(log.find("buy tool success : 0"), std::string::npos) << log;
+    // The shop is gone after the first buy: the second tap finds nothing.
+    expectKilledAsPlanned(k, r, "BG/btnBuy");
+    EXPECT_NE(k.log().find("buy tool success : 0"), std::string::npos) << k.log();
     EXPECT_EQ(k.storedInt("coin"), 85);
     EXPECT_EQ(k.storedInt("out_tool_1"), 1);
     EXPECT_EQ(k.reports("coin"), Reports{"85 other"});
@@ -132,8 +141,7 @@ TEST(MapKill, TheRateRewardIsKeptOnceAtTheStorePagesAnswer)
 
     // The next opening has no rate button and grants nothing.
     const KillRun::Result second = k.openPlay(5, MapKillRun::kPopupOpen + "tapnode btnRate\nwait 1\nkill\n", java);
-    EXPECT_TRUE(second.killed) << second.output;
-    EXPECT_NE(k.log().find("tapnode btnRate: no shown node"), std::string::npos) << k.log();
+    expectKilledAsPlanned(k, second, "btnRate");
     EXPECT_EQ(k.calls("gotoMarket"), 0u);
     EXPECT_EQ(k.storedInt("coin"), 15);
 }
@@ -148,8 +156,10 @@ TEST(MapKill, TheRefillIsKeptWithItsCoins)
     MapKillRun k("host_map_kill_test-refill");
     k.seed([](engine::PlayerStore& s) { seedPlayer(s, 5, 0, 40); });
     const KillRun::Result r =
-        k.openPlay(5, kPlayWithoutLife + "tapnode \"#10002/bg12_3/Button_1\"\n" + kKillNext, kLivesPopup);
-    expectKilledAsPlanned(k, r);
+        k.openPlay(5, kPlayWithoutLife + "tapnode BG/btnTili\ntapnode \"#10002/bg12_3/Button_1\"\n" + kKillNext,
+                   kLivesPopup);
+    // No life pack opened, only the lives pop-up.
+    expectKilledAsPlanned(k, r, "BG/btnTili");
     EXPECT_EQ(k.storedInt("life"), 5);
     EXPECT_EQ(k.storedInt("coin"), 13);
     EXPECT_EQ(k.reports("coin"), Reports{"13 other"});
@@ -177,8 +187,9 @@ TEST(MapKill, TheLifePackIsKeptOnceThoughBuyIsTappedTwice)
     MapKillRun k("host_map_kill_test-life-pack");
     k.seed([](engine::PlayerStore& s) { seedPlayer(s, 5, 0, 10); });
     const KillRun::Result r =
-        k.openPlay(5, kPlayWithoutLife + "tapnode BG/btnTili\ntapnode BG/btnTili\n" + kKillNext);
-    expectKilledAsPlanned(k, r);
+        k.openPlay(5, kPlayWithoutLife + "tapnode \"#10002/Button_3\"\ntapnode BG/btnTili\ntapnode BG/btnTili\n" + kKillNext);
+    // No lives pop-up opened, only the pack.
+    expectKilledAsPlanned(k, r, "#10002/Button_3");
     EXPECT_EQ(k.storedInt("life"), 5);
     EXPECT_EQ(k.storedInt("coin"), 60);
     EXPECT_EQ(k.reports("coin"), Reports{"60 recharge"});
