@@ -54,8 +54,8 @@ TEST(MapKill, PlaySpendsOneLifeOnDiskBeforeTheLevel)
     MapKillRun k("host_map_kill_test-play");
     k.seed([](engine::PlayerStore& s) { seedPlayer(s, 5, 3, 10); });
     // Play is tapped twice: the second tap lands on a pop-up already leaving.
-    const KillRun::Result r =
-        k.openPlay(5, MapKillRun::kPopupOpen + "tapnode \"#10000/Button_1\"\ntapnode \"#10000/Button_1\"\n" + kKillNext);
+    const std::string play = "tapnode \"#10000/Button_1\"\n";
+    const KillRun::Result r = k.openPlay(5, MapKillRun::kPopupOpen + play + play + kKillNext);
     expectKilledAsPlanned(k, r);
     EXPECT_EQ(k.storedInt("life"), 2);
     EXPECT_EQ(k.calls("UMStartLevel"), 1u);
@@ -66,9 +66,9 @@ TEST(MapKill, ABoosterUnlockIsKeptOnceAndNotRepeated)
 {
     struct Case {
         int level;
-        const char* key;      // the slot's unlock flag
-        const char* wallet;   // its booster count
-        const char* reported; // the analytics id of the grant
+        const char* key;                 // the slot's unlock flag
+        const char* wallet;              // its booster count
+        const char* reported;            // the analytics id of the grant
         std::vector<const char*> opened; // slots unlocked before
     };
     const Case cases[] = {
@@ -87,8 +87,7 @@ TEST(MapKill, ABoosterUnlockIsKeptOnceAndNotRepeated)
             s.setIntegerForKey(c.wallet, 1);
         });
         // The first opening unlocks the slot and grants its three boosters.
-        const KillRun::Result first =
-            k.openPlay(c.level, std::string("waitfor UMSaveProps 30\n") + kKillNext);
+        const KillRun::Result first = k.openPlay(c.level, std::string("waitfor UMSaveProps 30\n") + kKillNext);
         expectKilledAsPlanned(k, first);
         EXPECT_EQ(k.stored(c.key), "true");
         EXPECT_EQ(k.storedInt(c.wallet), 4);
@@ -112,8 +111,9 @@ TEST(MapKill, ABoosterBoughtFromAnEmptySlotIsKeptOnce)
         s.setIntegerForKey("out_tool_1", 0);
     });
     // The empty slot opens the booster shop; its buy is tapped twice.
-    const KillRun::Result r = k.openPlay(
-        20, MapKillRun::kPopupOpen + "tapnode bg_1/Button_tool1\nwait 1\ntapnode BG/btnBuy\ntapnode BG/btnBuy\n" + kKillNext);
+    const std::string buy = "tapnode BG/btnBuy\n";
+    const KillRun::Result r =
+        k.openPlay(20, MapKillRun::kPopupOpen + "tapnode bg_1/Button_tool1\nwait 1\n" + buy + buy + kKillNext);
     // The shop is gone after the first buy: the second tap finds nothing.
     expectKilledAsPlanned(k, r, "BG/btnBuy");
     EXPECT_NE(k.log().find("buy tool success : 0"), std::string::npos) << k.log();
@@ -186,8 +186,8 @@ TEST(MapKill, TheLifePackIsKeptOnceThoughBuyIsTappedTwice)
 {
     MapKillRun k("host_map_kill_test-life-pack");
     k.seed([](engine::PlayerStore& s) { seedPlayer(s, 5, 0, 10); });
-    const KillRun::Result r =
-        k.openPlay(5, kPlayWithoutLife + "tapnode \"#10002/Button_3\"\ntapnode BG/btnTili\ntapnode BG/btnTili\n" + kKillNext);
+    const std::string buy = "tapnode BG/btnTili\n";
+    const KillRun::Result r = k.openPlay(5, kPlayWithoutLife + "tapnode \"#10002/Button_3\"\n" + buy + buy + kKillNext);
     // No lives pop-up opened, only the pack.
     expectKilledAsPlanned(k, r, "#10002/Button_3");
     EXPECT_EQ(k.storedInt("life"), 5);
