@@ -178,7 +178,10 @@ void LibaoLayer::close()
         return;
     }
     m_closing = true;
-    LevelScene::popLayer = false;
+    // Opened from the pre-level pop-up's Play, the pack leaves that pop-up open beneath.
+    if (!popup::preLevelOpen()) {
+        LevelScene::popLayer = false;
+    }
     for (engine::ui::Button* b : {btnClose, btnTili}) {
         if (b) {
             b->setTouchEnabled(false);

@@ -385,8 +385,9 @@ void LifeLayer::close()
 
 void LifeLayer::onExit()
 {
-    // Inside the pre-level pop-up the map stays behind that one.
-    if (!dynamic_cast<PlayLayer*>(getParent())) {
+    // Inside the pre-level pop-up, or over it after the life pack was
+    // refused, the map stays behind that one.
+    if (!dynamic_cast<PlayLayer*>(getParent()) && !popup::preLevelOpen()) {
         LevelScene::popLayer = false;
     }
     BaseLayer::onExit();

@@ -43,6 +43,12 @@ engine::Node* liveLevel()
     return level && level->isRunning() ? level : nullptr;
 }
 
+bool preLevelOpen()
+{
+    engine::Node* map = liveMap();
+    return map && map->getChildByTag(kTagPlay);
+}
+
 bool addShopOrNotice(engine::Node* layer, const char* what, const char* who)
 {
     if (!layer) {

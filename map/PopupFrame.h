@@ -41,6 +41,9 @@ engine::ui::Layout* blackPanel(int opacity);
 engine::Node* liveMap();
 // The live level scene layer, or null.
 engine::Node* liveLevel();
+// Whether the live map still holds the pre-level pop-up: the map's pop-up
+// flag is then that pop-up's, and the layers opened over it leave it set.
+bool preLevelOpen();
 
 // Puts a coin shop or short-of-coins notice where the pop-ups put it: on the
 // live map at z 500 with tag 10001, else on the live level scene at z 500
