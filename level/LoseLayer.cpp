@@ -6,6 +6,7 @@
 #include "level/LoseLayer.h"
 
 #include "app/JumpScene.h"
+#include "app/LayoutNode.h"
 #include "app/LifeSystem.h"
 #include "app/MyUtils.h"
 #include "app/PropSystem.h"
@@ -89,12 +90,7 @@ engine::Sprite* picture(const char* file)
 template <class T>
 T* findNode(engine::Node* parent, const char* name)
 {
-    engine::Node* node = parent ? parent->getChildByName(name) : nullptr;
-    T* typed = dynamic_cast<T*>(node);
-    if (parent && !typed) {
-        platform::log("LoseLayer: %s has no %s \"%s\"", LoseLayer::kLayout, node ? "usable node" : "node", name);
-    }
-    return typed;
+    return layoutNode<T>(parent, name, "LoseLayer", LoseLayer::kLayout);
 }
 
 void replaceWith(engine::Scene* next)

@@ -4,6 +4,7 @@
 // of its shows and the pictures they set.
 #include "level/PlayLayer.h"
 
+#include "app/LayoutNode.h"
 #include "engine/scene/Node.h"
 #include "platform/Log.h"
 
@@ -33,20 +34,7 @@ inline constexpr const char* kShowArmature = "jiangpingzhanshi02";
 template <class T>
 T* findNode(engine::Node* parent, const char* name)
 {
-    if (!parent) {
-        return nullptr;
-    }
-    engine::Node* node = parent->getChildByName(name);
-    if (!node) {
-        platform::log("PlayLayer: %s has no node \"%s\"", PlayLayer::kLayout, name);
-        return nullptr;
-    }
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed) {
-        platform::log("PlayLayer: %s: node \"%s\" is a %s, not the kind the pop-up needs", PlayLayer::kLayout, name,
-                      node->getKind());
-    }
-    return typed;
+    return layoutNode<T>(parent, name, "PlayLayer", PlayLayer::kLayout);
 }
 
 inline constexpr float kPulseHigh = 0.96f;

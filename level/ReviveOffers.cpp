@@ -13,6 +13,7 @@
 #include "board/GameKernel.h"
 
 #include "app/AudioUtils.h"
+#include "app/LayoutNode.h"
 #include "app/MyUtils.h"
 #include "app/PropSystem.h"
 #include "app/SDKUtil.h"
@@ -80,11 +81,7 @@ constexpr float kNoCloseDelay = 2;
 // The named node of parent, or null with a log line naming the file and the node.
 engine::Node* findNode(engine::Node* parent, const char* file, const char* name)
 {
-    engine::Node* node = parent ? parent->getChildByName(name) : nullptr;
-    if (!node) {
-        platform::log("GameKernel: %s has no node \"%s\"", file, name);
-    }
-    return node;
+    return layoutNode<engine::Node>(parent, name, "GameKernel", file);
 }
 
 engine::ui::Button* findButton(engine::Node* parent, const char* file, const char* name)

@@ -8,6 +8,7 @@
 
 #include "app/AudioUtils.h"
 #include "app/JumpScene.h"
+#include "app/LayoutNode.h"
 #include "app/LifeSystem.h"
 #include "app/MyUtils.h"
 #include "app/PropSystem.h"
@@ -83,12 +84,7 @@ std::string starKey(int level)
 template <class T>
 T* findNode(engine::Node* parent, const char* name)
 {
-    engine::Node* node = parent ? parent->getChildByName(name) : nullptr;
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed) {
-        platform::log("WinLayer: %s has no %s \"%s\"", WinLayer::kLayout, node ? "usable node" : "node", name);
-    }
-    return typed;
+    return layoutNode<T>(parent, name, "WinLayer", WinLayer::kLayout);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #pragma once
-// Looking up a pop-up's layout nodes by name: a missing node, or one of a
-// kind the pop-up cannot use, gives null and a log line naming the pop-up,
-// the layout file and the node's path, so the pop-up opens with what it has.
-// Without its close button it still gets a way out.
+// A pop-up's layout nodes (looked up with `layoutNode`), and the way out of
+// a pop-up whose layout lacks its close button.
+#include "app/LayoutNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Layout.h"
@@ -14,21 +13,6 @@
 // Above the base's dark shade (z 0, added first); the panel is lifted above it.
 constexpr int kShadeCloseZ = 0;
 constexpr int kPanelOverShadeZ = 1;
-
-template <class T>
-T* layoutNode(engine::Node* parent, const std::string& name, const char* who, const char* file,
-              const std::string& path)
-{
-    if (!parent) {
-        return nullptr;
-    }
-    engine::Node* node = parent->getChildByName(name);
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed) {
-        platform::log("%s: %s has no %s \"%s\"", who, file, node ? "usable node" : "node", path.c_str());
-    }
-    return typed;
-}
 
 // A pop-up whose layout lacks its close button would trap the player under
 // its touch-swallowing shade: a tap anywhere outside its panel closes it then.

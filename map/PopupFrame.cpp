@@ -1,5 +1,6 @@
 #include "map/PopupFrame.h"
 
+#include "app/LayoutNode.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
 #include "level/GameScene.h"
@@ -10,14 +11,7 @@ namespace popup {
 
 engine::Node* findNode(engine::Node* parent, const char* name, const char* file, const char* who)
 {
-    if (!parent) {
-        return nullptr;
-    }
-    engine::Node* node = parent->getChildByName(name);
-    if (!node) {
-        platform::log("%s: %s has no node \"%s\"", who, file, name);
-    }
-    return node;
+    return layoutNode<engine::Node>(parent, name, who, file);
 }
 
 engine::ui::Layout* blackPanel(int opacity)

@@ -7,6 +7,7 @@
 #include "puzzle/StoryLayer.h"
 
 #include "app/AudioUtils.h"
+#include "app/LayoutNode.h"
 #include "app/MyLabel.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutLoader.h"
@@ -85,17 +86,7 @@ float wideScale()
 template <class T>
 T* findNode(engine::Node* parent, const char* name)
 {
-    engine::Node* node = parent->getChildByName(name);
-    if (!node) {
-        platform::log("StoryLayer: %s has no node \"%s\"", StoryLayer::kLayout, name);
-        return nullptr;
-    }
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed) {
-        platform::log("StoryLayer: %s: node \"%s\" is a %s, not the kind the story needs", StoryLayer::kLayout, name,
-                      node->getKind());
-    }
-    return typed;
+    return layoutNode<T>(parent, name, "StoryLayer", StoryLayer::kLayout);
 }
 
 } // namespace

@@ -420,7 +420,6 @@ TEST_F(WinTest, WithoutItsLayoutThePopUpStillRecordsTheWinAndLeavesForTheMap)
     WinLayer* w = win(4, 2);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(cap.contains("cannot load csb/win_layer.csb"));
-    EXPECT_TRUE(cap.contains("has no node \"btnNext\""));
     EXPECT_EQ(onDiskInt("maxlevel"), 5);
     EXPECT_EQ(onDiskInt("lv-star-4"), 2);
     EXPECT_EQ(onDiskInt("coin"), 2);
