@@ -98,6 +98,29 @@ public:
         m_assets = pack.string();
     }
 
+    // In the pack copy (useFastLevels first), level `level` gets `moves` moves
+    // and keeps the rest of its record.
+    void setMoves(int level, int moves)
+    {
+        const std::filesystem::path file = m_host.path("pack") + "/target.xml";
+        if (m_assets != m_host.path("pack")) {
+            ADD_FAILURE() << "setMoves needs the pack copy of useFastLevels";
+            return;
+        }
+        std::string catalogue = readFile(file);
+        const size_t at = catalogue.find("<key>" + std::to_string(level) + "</key>");
+        const std::string open = "<key>move</key><integer>";
+        const size_t move = at == std::string::npos ? at : catalogue.find(open, at);
+        const size_t end = move == std::string::npos ? move : catalogue.find("</integer>", move);
+        if (end == std::string::npos || catalogue.find("</dict>", at) < move) {
+            ADD_FAILURE() << "target.xml has no moves for level " << level;
+            return;
+        }
+        catalogue.replace(move + open.size(), end - move - open.size(), std::to_string(moves));
+        std::filesystem::remove(file);
+        std::ofstream(file) << catalogue;
+    }
+
     // The host on this run's store, journal and pack, with the tests' clock; the
     // script's text is written to a file of its own.
     Result run(const std::vector<std::string>& args, const std::string& script) const
