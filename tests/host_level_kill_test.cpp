@@ -151,8 +151,10 @@ TEST_F(LevelKill, APieceLevelGivesItsPieceOnTheFirstWinOnly)
 
 TEST_F(LevelKill, TheDoubleIsPaidOnceAtItsVideosResult)
 {
+    // The video's result comes a second time just before the kill: nothing more is paid.
     seed(kWinLevel);
-    killIn(kWinLevel, playFast() + "waitfor UnlockStage 15\nwait 2\ntapnode btnDouble\nwaitfor UMSaveProps 5\n" + kKill);
+    killIn(kWinLevel, playFast() + "waitfor UnlockStage 15\nwait 2\ntapnode btnDouble\nwaitfor UMSaveProps 5\nvideo 1\n" +
+                           kKill);
     EXPECT_EQ(k.storedInt("coin"), kCoins + 3 + 2 * 3);
     EXPECT_EQ(videos(), 1u);
     EXPECT_EQ(reports("reward"), 1u);
@@ -169,14 +171,18 @@ struct ReviveCase {
 
 TEST_F(LevelKill, EachReviveIsKeptOnceWithItsPayment)
 {
-    // The free revive is the tap on the made-free buy button, once the video's curtain has gone.
+    // The free revive is the tap on the made-free buy button, once the video's
+    // curtain has gone. A second press or a repeated video result adds nothing.
     const std::vector<ReviveCase> cases = {
-        {"first offer, bought", toFirstOffer() + "tapnode fuhuo/bg/btnBuy\n" + kKill, kCoins - 35, 0},
+        {"first offer, bought twice in a row",
+         toFirstOffer() + "tapnode fuhuo/bg/btnBuy\ntapnode fuhuo/bg/btnBuy\n" + kKill, kCoins - 35, 0},
         {"first offer, free by video",
-         toFirstOffer() + "tapnode fuhuo/btnVideo\nwaitfor OnGetVideoResponse 5\nwait 2.5\ntapnode fuhuo/bg/btnBuy\n" + kKill,
+         toFirstOffer() + "tapnode fuhuo/btnVideo\nwaitfor OnGetVideoResponse 5\nwait 2.5\ntapnode fuhuo/bg/btnBuy\nvideo 1\n" +
+             kKill,
          kCoins, 1},
         {"second offer, +2 by video",
-         toSecondOffer() + "tapnode fuhuo2/bg/add2/btnVideo\nwaitfor OnGetVideoResponse 5\n" + kKill, kCoins, 1},
+         toSecondOffer() + "tapnode fuhuo2/bg/add2/btnVideo\nwaitfor OnGetVideoResponse 5\nvideo 1\n" + kKill, kCoins,
+         1},
     };
     for (const ReviveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +198,9 @@ TEST_F(LevelKill, EachReviveIsKeptOnceWithItsPayment)
 
 TEST_F(LevelKill, TheLosePopUpsContinueCountsTheLossOnce)
 {
+    // Pressed twice before the cover: one loss.
     seed(kLoseLevel, [](engine::PlayerStore& s) { s.setIntegerForKey("failTimes", 2); });
-    killIn(kLoseLevel, toLosePopUp() + "tapnode Button_2\n" + kKill);
+    killIn(kLoseLevel, toLosePopUp() + "tapnode Button_2\ntapnode Button_2\n" + kKill);
     EXPECT_EQ(k.storedInt("failTimes"), 3);
     EXPECT_EQ(k.storedInt("rescueTimes"), 0);
     EXPECT_EQ(k.storedInt("coin"), kCoins);
@@ -253,7 +260,7 @@ TEST_F(LevelKill, TheFiveCoinsVideoIsPaidOnceAtItsResult)
                  std::to_string(s.y2) + " 3\nwait 4\n";
     }
     seed(kLevel);
-    killIn(kLevel, moves + "tapnode @game/free5shiping.png\nwaitfor UMSaveProps 5\n" + kKill);
+    killIn(kLevel, moves + "tapnode @game/free5shiping.png\nwaitfor UMSaveProps 5\nvideo 1\n" + kKill);
     EXPECT_EQ(k.storedInt("coin"), kCoins + 5);
     EXPECT_EQ(reports("reward"), 1u);
     EXPECT_EQ(videos(), 1u);
