@@ -8,7 +8,8 @@
 // at their first move: a 3 x 3 board whose pieces are fixed so that
 // kFastMove (the right column's top two swapped) matches three of colour 1 and
 // three of colour 2, one move, and as target three of colour 1 (a win) or that and an
-// uncountable target besides (a loss).
+// uncountable target besides (a loss). setMoves() then gives another level of
+// that copy a number of moves of its own (the rest of its record stays).
 //
 //   KillRun k("my_test");
 //   k.seed([](engine::PlayerStore& s) { s.setIntegerForKey("out_tool_1", 2); });
