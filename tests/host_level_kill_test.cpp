@@ -213,19 +213,20 @@ struct ShopCase {
     int coinsBefore;
     std::string script;
     int coinsAfter;
-    int tools; // "tool_0" after the grant
+    int tools;    // "tool_0" after the grant
+    int lifeTime; // "timeOver": the seconds of unlimited lives granted
 };
 
 TEST_F(LevelKill, ShopGrantsAreKeptOnce)
 {
     const std::vector<ShopCase> cases = {
-        {"a tool bought", kWinLevel, kCoins, toItemShop() + "tapnode btnItem\n" + kKill, kCoins - 25, 1},
-        {"a tool pack", kWinLevel, kCoins, toItemShop() + "tapnode btnLibao\n" + kKill, kCoins + 120, 7},
+        {"a tool bought", kWinLevel, kCoins, toItemShop() + "tapnode btnItem\n" + kKill, kCoins - 25, 1, 0},
+        {"a tool pack", kWinLevel, kCoins, toItemShop() + "tapnode btnLibao\n" + kKill, kCoins + 120, 7, 3600},
         {"a coin pack from the item shop, short of coins", kWinLevel, 10,
-         toItemShop() + "tapnode btnItem\nwait 1\ntapnode good1/BuyButton\n" + kKill, 10 + 145, 0},
+         toItemShop() + "tapnode btnItem\nwait 1\ntapnode good1/BuyButton\n" + kKill, 10 + 145, 0, 0},
         {"a coin pack from the revive offer's coin bar", kLoseLevel, kCoins,
          toFirstOffer() + "tapnode @level/dinglan.png/add\nwait 1\ntapnode good2/BuyButton\n" + kKill, kCoins + 617,
-         0},
+         0, 0},
     };
     for (const ShopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,10 +234,12 @@ TEST_F(LevelKill, ShopGrantsAreKeptOnce)
             s.setIntegerForKey("coin", c.coinsBefore);
             s.setIntegerForKey("tool_0", 0);
             s.setBoolForKey("grade_tool_0", true);
+            s.setIntegerForKey("timeOver", 0);
         });
         killIn(c.level, c.script);
         EXPECT_EQ(k.storedInt("coin"), c.coinsAfter);
         EXPECT_EQ(k.storedInt("tool_0"), c.tools);
+        EXPECT_EQ(k.storedInt("timeOver"), c.lifeTime);
         EXPECT_EQ(k.storedInt("rescueTimes"), 0);
     }
 }
