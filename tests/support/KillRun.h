@@ -8,7 +8,8 @@
 // at their first move: a 3 x 3 board whose pieces are fixed so that
 // kFastMove (the right column's top two swapped) matches three of colour 1 and
 // three of colour 2, one move, and as target three of colour 1 (a win) or that and an
-// uncountable target besides (a loss).
+// uncountable target besides (a loss). setMoves() then gives another level of
+// that copy a number of moves of its own (the rest of its record stays).
 //
 //   KillRun k("my_test");
 //   k.seed([](engine::PlayerStore& s) { s.setIntegerForKey("out_tool_1", 2); });
@@ -96,6 +97,29 @@ public:
         }
         std::ofstream(pack / "target.xml") << catalogue;
         m_assets = pack.string();
+    }
+
+    // In the pack copy (useFastLevels first), level `level` gets `moves` moves
+    // and keeps the rest of its record.
+    void setMoves(int level, int moves)
+    {
+        const std::filesystem::path file = m_host.path("pack") + "/target.xml";
+        if (m_assets != m_host.path("pack")) {
+            ADD_FAILURE() << "setMoves needs the pack copy of useFastLevels";
+            return;
+        }
+        std::string catalogue = readFile(file);
+        const size_t at = catalogue.find("<key>" + std::to_string(level) + "</key>");
+        const std::string open = "<key>move</key><integer>";
+        const size_t move = at == std::string::npos ? at : catalogue.find(open, at);
+        const size_t end = move == std::string::npos ? move : catalogue.find("</integer>", move);
+        if (end == std::string::npos || catalogue.find("</dict>", at) < move) {
+            ADD_FAILURE() << "target.xml has no moves for level " << level;
+            return;
+        }
+        catalogue.replace(move + open.size(), end - move - open.size(), std::to_string(moves));
+        std::filesystem::remove(file);
+        std::ofstream(file) << catalogue;
     }
 
     // The host on this run's store, journal and pack, with the tests' clock; the
