@@ -203,11 +203,8 @@ void GameKernel::harvestTime()
         if (list.empty()) {
             break;
         }
-        const long r2 = lrand48();
-        const size_t at = static_cast<size_t>(r2) % list.size();
-        BaseBox* piece = list[at];
-        list.erase(list.begin() + static_cast<long>(at));
-        piece->setLocalZOrder(kTouchedZ);
+        // The second draw picks the candy and marks it taken.
+        BaseBox* piece = pickBoosterCandidate(list);
         engine::RefPtr<BaseBox> keep(piece);
         const int x = piece->x;
         const int y = piece->y;
@@ -337,10 +334,7 @@ void GameKernel::rewardGift(int n)
 {
     std::vector<BaseBox*> list = boosterCandidates();
     for (int i = 0; i < n && !list.empty(); ++i) {
-        const size_t at = static_cast<size_t>(lrand48()) % list.size();
-        BaseBox* piece = list[at];
-        list.erase(list.begin() + static_cast<long>(at));
-        piece->setLocalZOrder(kTouchedZ);
+        BaseBox* piece = pickBoosterCandidate(list);
         engine::RefPtr<BaseBox> keep(piece);
         const int x = piece->x;
         const int y = piece->y;
