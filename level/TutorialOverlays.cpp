@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 
 #include <memory>
+#include <vector>
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -203,6 +204,28 @@ void removeNamed(engine::Node* parent, const char* name)
     }
 }
 
+
+// An information step's gate: any touch ends the step (the board never sees
+// it), once; the tap text and the step's overlays go and the guide moves on.
+engine::EventListenerTouchOneByOne* endOnAnyTouch(GameKernel* k, std::vector<const char*> overlays)
+{
+    auto* gate = engine::EventListenerTouchOneByOne::create();
+    gate->setSwallowTouches(true);
+    auto done = std::make_shared<bool>(false);
+    gate->onTouchBegan = [k, done, overlays](engine::Touch*, engine::Event*) {
+        if (!*done) {
+            *done = true;
+            removeNamed(k, kTapName);
+            for (const char* name : overlays) {
+                removeNamed(k->boardRoot, name);
+            }
+            k->showGrade();
+        }
+        return true;
+    };
+    return gate;
+}
+
 } // namespace
 
 void GameKernel::gradeTemp2(const std::string& text)
@@ -297,21 +320,7 @@ void GameKernel::gradeTemp3(const std::string& text)
 
     tapText(this, winSize);
 
-    // Any touch ends the step; the board never sees it.
-    auto* gate = engine::EventListenerTouchOneByOne::create();
-    gate->setSwallowTouches(true);
-    auto done = std::make_shared<bool>(false);
-    gate->onTouchBegan = [this, done](engine::Touch*, engine::Event*) {
-        if (!*done) {
-            *done = true;
-            removeNamed(this, kTapName);
-            removeNamed(boardRoot, "grade_clip");
-            removeNamed(boardRoot, kPanelName);
-            showGrade();
-        }
-        return true;
-    };
-    listen(gate, dark);
+    listen(endOnAnyTouch(this, {"grade_clip", kPanelName}), dark);
 }
 
 void GameKernel::gradeTemp4(const Vec2& target, const Vec2& panelAt, float sx, float sy, const std::string& text)
@@ -365,21 +374,7 @@ void GameKernel::gradeTemp1(const Vec2& target, const Vec2& panelAt, float sx, f
     revealPanel(panel, label);
     tapText(this, winSize);
 
-    auto* gate = engine::EventListenerTouchOneByOne::create();
-    gate->setSwallowTouches(true);
-    auto done = std::make_shared<bool>(false);
-    gate->onTouchBegan = [this, done](engine::Touch*, engine::Event*) {
-        if (!*done) {
-            *done = true;
-            removeNamed(this, kTapName);
-            removeNamed(boardRoot, "grade_cicle");
-            removeNamed(boardRoot, "grade_clip");
-            removeNamed(boardRoot, kPanelName);
-            showGrade();
-        }
-        return true;
-    };
-    listen(gate, light.dark);
+    listen(endOnAnyTouch(this, {"grade_cicle", "grade_clip", kPanelName}), light.dark);
 }
 
 void GameKernel::gradeTip(const Vec2& target, const Vec2&, float sx, float sy)
