@@ -477,6 +477,9 @@ public:
     static void liftCoinBar(bool up);
     // One revive more in "rescueTimes" (written, not flushed).
     static void countRescue();
+    // A revive's price paid (the offer then leaves): false, with the coin
+    // shop or notice asked for, when the wallet is short.
+    bool payForRevive(int price, int& purchases);
     // The first offer's buttons.
     void onFirstBuy(int price);
     void onFirstClose();

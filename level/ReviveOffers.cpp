@@ -380,24 +380,29 @@ void GameKernel::showOutOfMove()
     }
 }
 
-void GameKernel::onFirstBuy(int price)
+bool GameKernel::payForRevive(int price, int& purchases)
 {
-    if (revive != Revive::first) {
-        return;
-    }
     PropSystem* wallet = PropSystem::getInstance();
     if (wallet->coin < price) {
         // Nothing is taken; the shop or the notice opens over the offer.
         askOfferSwitch("pay_estimate");
-        return;
+        return false;
     }
     revive = Revive::leaving;
-    coinRevives += 1;
+    purchases += 1;
     liftCoinBar(false);
     countRescue();
     wallet->coin -= price;
     SDKUtil::UMSaveProps("coin", wallet->coin, "other", "");
     wallet->SaveData();
+    return true;
+}
+
+void GameKernel::onFirstBuy(int price)
+{
+    if (revive != Revive::first || !payForRevive(price, coinRevives)) {
+        return;
+    }
     leaveFirstOffer([this] { dropShade([this] { add5Step(); }); });
 }
 
@@ -606,21 +611,9 @@ void GameKernel::showFuhuo2()
 
 void GameKernel::onSecondBuy(int price)
 {
-    if (revive != Revive::second) {
+    if (revive != Revive::second || !payForRevive(price, coinRevives2)) {
         return;
     }
-    PropSystem* wallet = PropSystem::getInstance();
-    if (wallet->coin < price) {
-        askOfferSwitch("pay_estimate");
-        return;
-    }
-    revive = Revive::leaving;
-    coinRevives2 += 1;
-    liftCoinBar(false);
-    countRescue();
-    wallet->coin -= price;
-    SDKUtil::UMSaveProps("coin", wallet->coin, "other", "");
-    wallet->SaveData();
     leaveSecondOffer([this] { dropShade([this] { add5Step(); }); });
 }
 
