@@ -84,6 +84,14 @@ std::string flashPicture(int p, int n) { return picture("PuzzleLayer/%d/unlockin
 std::string unlitPicture(int n) { return picture("PuzzleLayer/unlockingWrong/%d.png", n); }
 std::string litPicture(int n) { return picture("PuzzleLayer/unlockingRight/%d.png", n); }
 
+// A missing picture is logged by the engine; the screen still gets a node, so
+// its layout and its actions stay the same.
+engine::Sprite* makeSprite(const std::string& path)
+{
+    engine::Sprite* s = engine::Sprite::create(path);
+    return s ? s : engine::Sprite::create();
+}
+
 } // namespace
 
 PuzzleLayer* PuzzleLayer::create()
@@ -159,10 +167,10 @@ void PuzzleLayer::initUi()
     }
 
     const engine::Size s = board->getContentSize();
-    engine::Sprite* back = engine::Sprite::create("PuzzleLayer/progressBG.png");
+    engine::Sprite* back = makeSprite("PuzzleLayer/progressBG.png");
     back->setPosition(s.width / 2, kBarY);
     board->addChild(back, kBarBackZ);
-    progressBar = engine::ProgressTimer::create(engine::Sprite::create("PuzzleLayer/progress.png"));
+    progressBar = engine::ProgressTimer::create(makeSprite("PuzzleLayer/progress.png"));
     progressBar->setType(engine::ProgressTimer::Type::BAR);
     progressBar->setMidpoint(engine::Vec2(0, 0));
     progressBar->setBarChangeRate(engine::Vec2(1, 0));
@@ -203,7 +211,7 @@ void PuzzleLayer::initPuzzle()
             placedCount += 1;
             ownedCount += 1;
         } else if (state == PIECE_WON) {
-            loosePieces[i] = engine::Sprite::create(loosePicture(puzzleIndex, n));
+            loosePieces[i] = makeSprite(loosePicture(puzzleIndex, n));
             loosePieces[i]->setPosition(centre);
             board->addChild(loosePieces[i], kLooseZ);
             ownedCount += 1;
@@ -218,7 +226,7 @@ void PuzzleLayer::initPuzzle()
     }
     store.setBoolForKey(kFirstShowKey, true);
     guideActive = true;
-    engine::Sprite* hand = engine::Sprite::create("ani/hand/hand003.png");
+    engine::Sprite* hand = makeSprite("ani/hand/hand003.png");
     hand->setName("hand");
     hand->setPosition(centre);
     board->addChild(hand, kHandZ);
@@ -314,7 +322,7 @@ void PuzzleLayer::placePiece(int i)
     const int n = i + 1;
     engine::Sprite* slot = slots[i];
     slot->setTexture(placedPicture(puzzleIndex, n));
-    engine::Sprite* flash = engine::Sprite::create(flashPicture(puzzleIndex, n));
+    engine::Sprite* flash = makeSprite(flashPicture(puzzleIndex, n));
     flash->setPosition(slot->getPosition());
     board->addChild(flash);
     flash->runAction(engine::Sequence::create(engine::FadeOut::create(kFlashFade), engine::RemoveSelf::create()));
@@ -418,7 +426,7 @@ void PuzzleLayer::showGuideEnd()
     }
     closeButton->setTouchEnabled(true);
     giftButtons[kGiftCount - 1]->removeAllChildren();
-    engine::Sprite* arrow = engine::Sprite::create("level/arrow.png");
+    engine::Sprite* arrow = makeSprite("level/arrow.png");
     arrow->setName("arrow");
     arrow->setScale(0.5f);
     const engine::Vec2 at = closeButton->getParent()->convertToWorldSpace(closeButton->getPosition());
@@ -445,6 +453,8 @@ void PuzzleLayer::onClose(engine::Ref* sender, engine::ui::Widget::TouchEventTyp
 
 void PuzzleLayer::close()
 {
+    // Nothing more is dragged or opened while the screen pops out.
+    busy = true;
     unschedule(&PuzzleLayer::update);
     progressBar->runAction(engine::Sequence::create(engine::FadeOut::create(kPopOutTime), engine::RemoveSelf::create()));
     root->runAction(engine::Sequence::create(MyUtils::hideLayer(kPopOutTime), engine::CallFunc::create([this] {

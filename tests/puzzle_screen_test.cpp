@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,76 @@ TEST_F(PuzzleScreenTest, BadStoredPiecesAreRepairedLoggedAndSavedBack)
         director()->reset();
         engine::AutoreleasePool::getInstance().clear();
     }
+}
+
+TEST_F(PuzzleScreenTest, NothingIsDraggedBeforeTheFirstGiftCheck)
+{
+    store().setStringForKey("PiecesInf", "0100000000000000");
+    store().setBoolForKey(PuzzleLayer::kFirstShowKey, true);
+    director()->runWithScene(LevelScene::createScene());
+    director()->stepFrame();
+    screen = PuzzleLayer::create();
+    LevelScene::myLevelScene->addChild(screen, PuzzleLayer::kZ, PuzzleLayer::kTag);
+    director()->stepFrame();
+    EXPECT_TRUE(screen->busy);
+    press(centre());
+    EXPECT_EQ(screen->selectedPiece, -1);
+    release(centre());
+    step(0.6f);
+    EXPECT_FALSE(screen->busy);
+    press(centre());
+    EXPECT_EQ(screen->selectedPiece, 1);
+}
+
+TEST_F(PuzzleScreenTest, WithNoLoosePieceTheGuidesHandStaysAndTheTourOpensClose)
+{
+    ASSERT_TRUE(open("0000000000000000", false));
+    engine::Node* hand = screen->board->getChildByName("hand");
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->getPosition(), centre());
+    EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(screen->closeButton->isTouchEnabled());
+    const Vec2 close = screen->closeButton->getPosition();
+    press(close);
+    release(close);
+    step(0.5f);
+    EXPECT_TRUE(map->getChildByTag(PuzzleLayer::kTag)) << "close is off during the tour";
+    step(7);
+    EXPECT_TRUE(screen->closeButton->isTouchEnabled());
+    ASSERT_TRUE(screen->getChildByName("arrow"));
+    step(4.1f);
+    EXPECT_EQ(screen->getChildByName("arrow"), nullptr);
+}
+
+TEST_F(PuzzleScreenTest, RemovalWithTheMapSavesWithoutTheQueue)
+{
+    ASSERT_TRUE(open("0100000000000000"));
+    drag(centre(), slotAt(2));
+    step(0.65f);
+    store().setStringForKey("PiecesInf", "0000000000000000");
+    screen->removeFromParent();
+    EXPECT_EQ(onDisk("PiecesInf"), "0200000000000000");
+    EXPECT_TRUE(LevelScene::popLayer) << "only the close runs the queue";
+}
+
+// A pack with the layout and no pictures at all: every picture is logged and
+// the screen still builds and closes.
+TEST_F(PuzzleScreenTest, MissingPicturesAreLoggedAndTheScreenStillWorks)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir / "pack/csb");
+    fs::copy_file(kPack + "/csb/PuzzleLayer.csb", m_dir / "pack/csb/PuzzleLayer.csb");
+    engine::FileUtils::getInstance().setAssetRoot((m_dir / "pack").string());
+    platform::LogCapture log;
+    ASSERT_TRUE(open("2000000000000000"));
+    EXPECT_TRUE(log.contains("PuzzleLayer/progress.png"));
+    EXPECT_TRUE(log.contains("PuzzleLayer/1/unlocked/1.png"));
+    const Vec2 close = screen->closeButton->getPosition();
+    press(close);
+    release(close);
+    step(0.5f);
+    EXPECT_EQ(map->getChildByTag(PuzzleLayer::kTag), nullptr);
+    engine::FileUtils::getInstance().setAssetRoot(kPack);
 }
 
 TEST_F(PuzzleScreenTest, AMissingLayoutGivesNoScreenAndALogLine)
