@@ -132,7 +132,12 @@ bool PuzzleLayer::init()
     m_listener->setSwallowTouches(false);
     m_listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchesBegan(t, e); };
     m_listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchesMoved(t, e); };
-    m_listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchesEnded(t, e); };
+    m_listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
+        onTouchesEnded(t, e);
+        m_finger = -1;
+    };
+    // A cancelled touch only frees the finger: the piece stays where it is.
+    m_listener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { m_finger = -1; };
     m_dispatcher = engine::Director::getInstance()->getEventDispatcher();
     m_dispatcher->addEventListenerWithFixedPriority(m_listener, -1);
 
@@ -260,7 +265,7 @@ engine::Rect PuzzleLayer::getPieceRect(const engine::Node* node)
 
 bool PuzzleLayer::onTouchesBegan(engine::Touch* touch, engine::Event*)
 {
-    if (busy) {
+    if (busy || m_finger >= 0) {
         return false;
     }
     // A touch that hits no loose piece clears the selection, so a later tap
@@ -273,7 +278,11 @@ bool PuzzleLayer::onTouchesBegan(engine::Touch* touch, engine::Event*)
             selectedPiece = i;
         }
     }
-    return selectedPiece >= 0;
+    if (selectedPiece < 0) {
+        return false;
+    }
+    m_finger = touch->getID();
+    return true;
 }
 
 void PuzzleLayer::onTouchesMoved(engine::Touch* touch, engine::Event*)
@@ -377,7 +386,7 @@ void PuzzleLayer::checkPuzzle()
 {
     progressBar->runAction(engine::Sequence::create(
         engine::ProgressTo::create(kBarMoveTime, placedCount * kPieceShare * 100), engine::CallFunc::create([this] {
-            // The gift check runs here: a reached, unclaimed gift opens and keeps the screen busy.
+            // The gift check runs here; with no gift to open the screen is free again.
             busy = false;
             autoClose();
         })));
@@ -414,9 +423,19 @@ void PuzzleLayer::autoClose()
             return;
         }
     }
-    // The three gift previews show in turn here; the close opens after the last.
+    auto clearButton = [this](int g) {
+        return engine::CallFunc::create([this, g] { giftButtons[g]->removeAllChildren(); });
+    };
+    auto tip = [this](int gift) { return engine::CallFunc::create([this, gift] { showTip(gift); }); };
     runAction(engine::Sequence::create(
-        engine::DelayTime::create(kTourFirst + 3 * kTourStep), engine::CallFunc::create([this] { showGuideEnd(); })));
+        engine::DelayTime::create(kTourFirst), tip(1), engine::DelayTime::create(kTourStep), clearButton(0), tip(2),
+        engine::DelayTime::create(kTourStep), clearButton(1), tip(3), engine::DelayTime::create(kTourStep),
+        engine::CallFunc::create([this] { showGuideEnd(); })));
+}
+
+void PuzzleLayer::showTip(int)
+{
+    // The preview bubble of the gift (what it holds) opens on its button here.
 }
 
 void PuzzleLayer::showGuideEnd()

@@ -66,9 +66,12 @@ private:
     engine::Vec2 boardPoint(const engine::Touch* touch) const;
     engine::Vec2 boardCentre() const;
     void placePiece(int i);
+    void showTip(int gift);
     void showGuideEnd();
     void onClose(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     engine::EventDispatcher* m_dispatcher = nullptr;
     engine::EventListenerTouchOneByOne* m_listener = nullptr;
+    // The finger this screen has taken, -1 for none: one drag at a time.
+    int m_finger = -1;
 };

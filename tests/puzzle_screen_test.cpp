@@ -164,6 +164,29 @@ TEST_F(PuzzleScreenTest, ATouchOnTheHeapPicksTheHighestPieceAndClicksOncePerPiec
     EXPECT_EQ(screen->loosePieces[4]->getPosition(), centre());
 }
 
+TEST_F(PuzzleScreenTest, ASecondFingerTakesNothingWhileOneDrags)
+{
+    ASSERT_TRUE(open("1000000000000001"));
+    press(centre());
+    ASSERT_EQ(screen->selectedPiece, 15);
+    move(slotAt(9));
+    director()->queueTouchBegan(1, world(slotAt(9)));
+    director()->stepFrame();
+    director()->queueTouchMoved(1, world(slotAt(16)));
+    director()->queueTouchEnded(1, world(slotAt(16)));
+    director()->stepFrame();
+    step(1);
+    EXPECT_EQ(screen->pieces[15], '1');
+    EXPECT_EQ(screen->loosePieces[15]->getPosition(), slotAt(9));
+    EXPECT_EQ(screen->selectedPiece, 15);
+    move(slotAt(16));
+    release(slotAt(16));
+    step(2);
+    EXPECT_EQ(screen->pieces[15], '2') << "the first finger still places it";
+    press(centre());
+    EXPECT_EQ(screen->selectedPiece, 0) << "the finger is free again";
+}
+
 TEST_F(PuzzleScreenTest, OnlyThePiecesOwnSlotLightsUnderIt)
 {
     ASSERT_TRUE(open("0000100000000000"));
