@@ -28,7 +28,7 @@ public:
     static bool g_bringBoots[3];
     static int gameMode;
     static bool refuseLife; // the life gift pack was declined
-    static int unplacedPieces; // won puzzle pieces not yet placed, shown on the badge
+    static int unplacedPieces; // won puzzle pieces not yet placed (counted from the store as the map opens)
 
     // The map's queue of pop-ups runs again here (after a pop-up closes).
     void initPopLayer();

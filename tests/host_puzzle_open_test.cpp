@@ -48,11 +48,14 @@ protected:
         ASSERT_TRUE(store.flush());
         store.close();
     }
-    std::string run(const std::string& body)
+    // The script, then quit (or the kill that ends it).
+    std::string run(const std::string& body, bool killed = false)
     {
-        const std::string script = host.file("run.txt", body + "quit\n");
+        const std::string script = host.file("run.txt", body + (killed ? "kill\n" : "quit\n"));
         std::string out;
-        EXPECT_EQ(host.run({"--open", "puzzle", "--script", script, "--log", host.path("run.log")}, &out), 0) << out;
+        const int rc = host.run({"--open", "puzzle", "--script", script, "--log", host.path("run.log")}, &out);
+        // A killed host exits as the shell reports a SIGKILL: 128 + 9.
+        EXPECT_EQ(rc, killed ? 128 + 9 : 0) << out;
         EXPECT_FALSE(HostRun::sanitizerReport(out)) << out;
         return host.read("run.log");
     }
@@ -64,7 +67,8 @@ TEST_F(HostPuzzleOpen, OpensOnTheMapLayerAndKeepsAPlacedPiece)
 {
     // The board (640 x 960) sits at the window's centre: its centre is the
     // heap, where piece 2 lies on top; its slot is 70 left of it and 310 above.
-    const std::string log = run("at 10\ndrag 360 640 290 950\nwait 3\ndump " + host.path("dump.json") + "\n");
+    // Killed with the screen still open: only the placing's own save keeps the piece.
+    const std::string log = run("at 10\ndrag 360 640 290 950\nwait 3\ndump " + host.path("dump.json") + "\n", true);
     EXPECT_NE(log.find("LoadingScene: opening the puzzle screen on the map"), std::string::npos) << log;
     const json dump = host.readJson("dump.json");
     ASSERT_FALSE(dump.is_discarded());

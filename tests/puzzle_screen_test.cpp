@@ -401,6 +401,11 @@ TEST_F(PuzzleScreenTest, NothingIsDraggedBeforeTheFirstGiftCheck)
 TEST_F(PuzzleScreenTest, WithNoLoosePieceTheGuidesHandStaysAndTheTourOpensClose)
 {
     ASSERT_TRUE(open("0000000000000000", false));
+    for (int n = 1; n <= 16; ++n) {
+        EXPECT_EQ(slotPicture(n), "PuzzleLayer/unlockingWrong/" + std::to_string(n) + ".png");
+        EXPECT_EQ(screen->loosePieces[n - 1], nullptr);
+    }
+    EXPECT_FLOAT_EQ(screen->progressBar->getPercentage(), 0);
     engine::Node* hand = screen->board->getChildByName("hand");
     ASSERT_TRUE(hand);
     EXPECT_EQ(hand->getPosition(), centre());
