@@ -20,6 +20,7 @@
 #include "level/GameScene.h"
 #include "level/PlayLayer.h"
 #include "map/LevelScene.h"
+#include "puzzle/PuzzleLayer.h"
 #include "platform/HostControl.h"
 #include "platform/Log.h"
 
@@ -108,6 +109,28 @@ void enterMapWithPlayLayer(int level)
     }));
 }
 
+// The map with the puzzle screen on it, as the map's puzzle button opens it.
+void enterMapWithPuzzle()
+{
+    JumpScene::leaveUi(engine::CallFunc::create([] {
+        engine::Scene* scene = LevelScene::createScene();
+        engine::Director::getInstance()->replaceScene(scene);
+        LevelScene* map = nullptr;
+        for (engine::Node* child : scene->getChildren()) {
+            map = map ? map : dynamic_cast<LevelScene*>(child);
+        }
+        LevelScene::popLayer = true;
+        PuzzleLayer* puzzle = map ? PuzzleLayer::create() : nullptr;
+        if (!puzzle) {
+            platform::log("LoadingScene: no %s for the puzzle screen, the map stays as it is",
+                          map ? "PuzzleLayer" : "map layer");
+            LevelScene::popLayer = false;
+            return;
+        }
+        map->addChild(puzzle, PuzzleLayer::kZ, PuzzleLayer::kTag);
+    }));
+}
+
 // The host's screens by the names its --open takes; each entry is false when
 // the run is to start as usual instead.
 struct HostScreen {
@@ -139,6 +162,12 @@ const HostScreen kHostScreens[] = {
          }
          platform::log("LoadingScene: opening the pre-level pop-up of level %d on the map", level);
          enterMapWithPlayLayer(level);
+         return true;
+     }},
+    {"puzzle",
+     [](std::optional<int>) {
+         platform::log("LoadingScene: opening the puzzle screen on the map");
+         enterMapWithPuzzle();
          return true;
      }},
 };

@@ -62,6 +62,7 @@ struct ScreenSyntax {
 constexpr ScreenSyntax kScreens[] = {
     {"map", false}, // the map
     {"play", true}, // the map with the pre-level pop-up of level N
+    {"puzzle", false}, // the map with the puzzle screen
 };
 
 bool toScreen(const std::string& s, platform::StartScreen& out)

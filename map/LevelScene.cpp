@@ -1,6 +1,7 @@
 #include "map/LevelScene.h"
 
 #include "level/GameScene.h"
+#include "puzzle/PuzzleProgress.h"
 
 int LevelScene::curLevel = 1;
 LevelScene* LevelScene::myLevelScene = nullptr;
@@ -19,6 +20,7 @@ int LevelScene::freeBoots = 0;
 bool LevelScene::g_bringBoots[3] = {false, false, false};
 int LevelScene::gameMode = 0;
 bool LevelScene::refuseLife = false;
+int LevelScene::unplacedPieces = 0;
 
 engine::Scene* LevelScene::createScene()
 {
@@ -36,6 +38,9 @@ bool LevelScene::init()
     // A visit to the map ends any level or carnival run.
     GameScene::myGameScene = nullptr;
     GameScene::g_sceneType = 0;
+    unplacedPieces = PuzzleProgress::readIndex() > PuzzleProgress::kPictureCount
+                         ? 0
+                         : PuzzleProgress::countUnplaced(PuzzleProgress::readPieces());
     return true;
 }
 
@@ -45,3 +50,5 @@ LevelScene::~LevelScene()
         myLevelScene = nullptr;
     }
 }
+
+void LevelScene::initPopLayer() {}
