@@ -1,7 +1,6 @@
-// The piece award of a level's first win.
-//
-// The piece is written and flushed before the map hears of it, so a kill
-// after the win either keeps the piece or never showed it.
+// Giving a piece for a level's first win. The new "PiecesInf" is flushed
+// before the map's flags are raised, so an app killed after the win either
+// has the piece saved or never announced it.
 #include "puzzle/PieceAward.h"
 
 #include "app/PropSystem.h"
@@ -33,8 +32,9 @@ int awardPiece(int level, int bestStarsBefore)
     if (missing.empty()) {
         return 0;
     }
-    // r is a float, so the generator's largest values round it up to 1.0;
-    // those take the last missing piece instead of one past the list.
+    // The draw is scaled in single precision, where the largest values of
+    // lrand48 round up to 1.0; they take the last missing piece rather than
+    // one past the end.
     const float r = static_cast<float>(lrand48()) * 0x1p-31f;
     const int m = static_cast<int>(missing.size());
     const int k = std::min(static_cast<int>(static_cast<float>(m) * r), m - 1);

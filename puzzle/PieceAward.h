@@ -1,14 +1,12 @@
 #pragma once
-// The piece a level's first win adds to the picture being collected.
-//
-// The first win of a level in pieceLevels gives one random piece still
-// missing: "PiecesInf" is written and flushed at once, then the map is told
-// which piece to reveal (LevelScene::newPiecesIndex, popPuzzle, playNext).
+// Winning certain levels for the first time gives the player one piece of
+// the picture they are collecting, chosen at random among the pieces they
+// still lack. The piece is saved before the map is told to reveal it.
 #include <array>
 
-// The levels that give a piece, sixteen a line for the first six pictures.
-// The last 32 slots hold 999, a level the game never reaches. A level gives a
-// piece for whichever picture is current; the lines only keep the table readable.
+// The levels that give a piece, written sixteen to a row. Whichever picture is
+// being collected when such a level is won gets the piece. The 999 entries
+// pad the table; no level has that number.
 inline constexpr std::array<int, 128> pieceLevels = {
     6, 10, 16, 20, 27, 33, 39, 43, 46, 49, 56, 60, 65, 70, 75, 80,
     81, 87, 94, 100, 103, 109, 114, 118, 125, 132, 138, 140, 144, 149, 154, 159,
@@ -22,7 +20,7 @@ inline constexpr std::array<int, 128> pieceLevels = {
 
 bool isPieceLevel(int level);
 
-// Called when a level is won. `bestStarsBefore` is the level's stored best
-// before this win; only a first win (0) of a listed level gives a piece.
+// Called when a level is won, with the level's best stars as stored before
+// this win: a level never won before (0) gives its piece, a replay nothing.
 // Returns the piece's number 1..16, or 0 when none was given.
 int awardPiece(int level, int bestStarsBefore);
