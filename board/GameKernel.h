@@ -575,8 +575,8 @@ public:
     void showGrade471_2();
     void showGrade471_3();
     void showGrade471_4();
-    // Runs the table's step `key` (its look, the checks that it can be played, the counter,
-    // the text, the template); false when the step was skipped.
+    // Runs the table's step `key` (its look, the checks that it can be
+    // played, the counter, the text, the template); false when it was skipped.
     bool runGuideStep(const char* key);
     // A step skipped by runGuideStep; the dispatcher moves on at once.
     bool guideStepSkipped = false;
