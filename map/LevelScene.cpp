@@ -19,6 +19,10 @@ int LevelScene::newPiecesIndex = -1;
 int LevelScene::freeBoots = 0;
 bool LevelScene::g_bringBoots[3] = {false, false, false};
 int LevelScene::gameMode = 0;
+bool LevelScene::popDaily = false;
+bool LevelScene::popSpin = false;
+bool LevelScene::popRate = false;
+bool LevelScene::popWeek = false;
 bool LevelScene::refuseLife = false;
 int LevelScene::unplacedPieces = 0;
 
@@ -27,6 +31,18 @@ engine::Scene* LevelScene::createScene()
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(LevelScene::create());
     return scene;
+}
+
+LevelScene::LevelScene() = default;
+
+void LevelScene::onEnter()
+{
+    engine::Layer::onEnter();
+}
+
+void LevelScene::onExit()
+{
+    engine::Layer::onExit();
 }
 
 bool LevelScene::init()
@@ -51,4 +67,13 @@ LevelScene::~LevelScene()
     }
 }
 
-void LevelScene::initPopLayer() {}
+void LevelScene::initScroll() {}
+
+void LevelScene::initButton() {}
+
+bool LevelScene::switchWork(const std::string&, int)
+{
+    return true;
+}
+
+void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {}

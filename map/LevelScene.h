@@ -1,15 +1,47 @@
 #pragma once
-// The level map: an empty layer that registers itself as the live map, and
-// the statics that other screens share (the level to play, the map's flags).
+// The level map: the one screen between levels. Behind it the current
+// puzzle's picture, along the bottom the Play, puzzle, daily and wheel
+// buttons, above them the top bar, the offer and event buttons and the
+// fold-out menu. It runs a queue of pop-ups each time it is entered and each
+// time one of them closes. Its statics carry state between the level
+// screens, the pop-ups and the map.
+#include "engine/input/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+
+#include <string>
+
+namespace engine {
+class Sprite;
+namespace ui {
+class Button;
+}
+} // namespace engine
 
 class LevelScene : public engine::Layer {
 public:
     static engine::Scene* createScene();
     PRALINOR_CREATE(LevelScene)
-    bool init() override;
+    LevelScene();
     ~LevelScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool init() override;
+    void onKeyReleased(engine::KeyCode code, engine::Event* event);
+
+    // Map pop-up tags on the map layer (z 500).
+    static constexpr int kTagPlay = 10000;
+    static constexpr int kTagShop = 10001;    // coin shop, video gift, short-of-coins notice
+    static constexpr int kTagLives = 10002;   // lives pop-ups, item shop
+    static constexpr int kTagDaily = 10003;
+    static constexpr int kTagSpin = 10004;
+    static constexpr int kTagOffer = 10005;   // weekend challenge, gift packs
+    static constexpr int kTagPuzzle = 10007;
+    static constexpr int kTagRate = 10008;
+    static constexpr int kTagSpare = 10009;   // carried by no pop-up; the back key still looks
+    static constexpr int kPopupZ = 500;
+    static constexpr int kPieceLevelCount = 128;
 
     static int curLevel;
     static LevelScene* myLevelScene; // the live map, not owned
@@ -21,6 +53,10 @@ public:
     static bool unlockNew;
     static bool popPuzzle;
     static bool playNext;
+    static bool popDaily;
+    static bool popSpin;
+    static bool popRate;
+    static bool popWeek;
     static bool videoToos;
     static bool gameExit;
     static int newPiecesIndex;
@@ -30,11 +66,72 @@ public:
     static bool refuseLife; // the life gift pack was declined
     static int unplacedPieces; // won puzzle pieces not yet placed (counted from the store as the map opens)
 
-    // The map's queue of pop-ups runs again here (after a pop-up closes).
-    void initPopLayer();
+    // ---- map/LevelScene.cpp: the scene, background, bottom bar, switches, back key ----
+    void initScroll();
+    void initButton();
+    bool switchWork(const std::string& name, int value);
 
-    // The top bar's coin panel; the map's top bar builds it.
-    engine::Node* coinPanel = nullptr;
+    int maxLevel = 0;
+    engine::Size winSize;
+    int topOffset = 0;
+    engine::Sprite* bottomBar = nullptr;
+    engine::ui::Button* playButton = nullptr;
+    engine::ui::Button* puzzleButton = nullptr;
+    engine::ui::Button* dailyButton = nullptr;
+    engine::ui::Button* spinButton = nullptr;
+    engine::Label* levelLabel = nullptr;
     // The count on the puzzle button's badge; its parent is the badge. Null: no badge.
     engine::Label* pieceBadgeLabel = nullptr;
+    bool playLocked = false;
+    int pieceLevels[kPieceLevelCount] = {};
+
+    // ---- map/MapQueue.cpp: the pop-up decisions and the queue ----
+    void checkPopLayer();
+    // One run of the queue (at entry, after the unlock, after a queue pop-up closes).
+    void initPopLayer();
+
+    bool firstQueuePass = true;
+    int weekSecondsLeft = 0;
+    engine::ui::Button* weekButton = nullptr;
+
+    // ---- map/MapReveal.cpp: the piece reveal and the level unlock ----
+    void getNewPiece();
+    void changeBtnPlay();
+    int checkUnfinishedPieces();
+    int checkTotalPieces();
+
+    // ---- map/MapTopBar.cpp: lives, coins, the wheel's countdown ----
+    void initTop();
+    void updata(float dt);
+    void updataCoin(float dt);
+    void updateSpinTime(float dt);
+    void popGiftLayer();
+    // The map's actions waiting on "pay_estimate" (pendingSwitchAction, the offer buttons).
+    void payEstimateAnswer(int value);
+
+    bool freeSpinReady = false;
+    bool videoSpinReady = false;
+    int spinTime = 0;
+    engine::Label* spinCountdownLabel = nullptr;
+    int pendingSwitchAction = -1;
+    // The top bar's coin panel.
+    engine::Node* coinPanel = nullptr;
+    int shownCoins = 0;
+
+    // ---- map/MapButtons.cpp: offer, event and video buttons, the native icon ad ----
+    void initGift();
+    void initJnh();
+    void initVideo();
+    void hasVideo(bool shown);
+    void hasURLCallBack(const std::string& path);
+
+    engine::ui::Button* nativeAdButton = nullptr;
+    engine::Label* weekTimeLabel = nullptr;
+    int mapVideosLeft = 0;
+
+    // ---- map/MapSetting.cpp: the fold-out settings menu ----
+    void initSetting_old();
+
+    bool settingOpen = false;
+    bool settingBusy = false;
 };

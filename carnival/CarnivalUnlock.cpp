@@ -1,0 +1,6 @@
+#include "carnival/CarnivalUnlock.h"
+
+bool CarnivalUnlock::init()
+{
+    return BaseLayer::init();
+}

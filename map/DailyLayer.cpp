@@ -1,0 +1,6 @@
+#include "map/DailyLayer.h"
+
+bool DailyLayer::init()
+{
+    return BaseLayer::init();
+}

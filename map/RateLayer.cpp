@@ -1,0 +1,6 @@
+#include "map/RateLayer.h"
+
+bool RateLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/SpecialOffer.h"
+
+bool SpecialOffer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/SpinLayer.h"
+
+bool SpinLayer::init()
+{
+    return BaseLayer::init();
+}

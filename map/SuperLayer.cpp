@@ -1,0 +1,6 @@
+#include "map/SuperLayer.h"
+
+bool SuperLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/WatchVideo.h"
+
+bool WatchVideo::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "map/WeekReward.h"
+
+bool WeekReward::init()
+{
+    return BaseLayer::init();
+}
