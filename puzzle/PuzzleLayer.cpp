@@ -7,6 +7,8 @@
 // preview and no close while busy.
 #include "puzzle/PuzzleLayer.h"
 
+#include "puzzle/PuzzleGiftTable.h"
+
 #include "app/AudioUtils.h"
 #include "app/LayoutNode.h"
 #include "app/MyUtils.h"
@@ -52,7 +54,6 @@ constexpr float kFlashFade = 0.5f;
 constexpr float kFangLife = 0.8f;
 constexpr float kFlyWait = 0.1f;
 constexpr float kFlyTime = 0.4f;
-constexpr float kBarMoveTime = 0.5f;
 
 // The guide's hand: to the lowest loose piece's slot and back to the centre.
 constexpr float kHandMove = 0.5f;
@@ -107,6 +108,13 @@ PuzzleLayer* PuzzleLayer::create()
 
 PuzzleLayer::~PuzzleLayer()
 {
+    *m_goneFlag = true;
+    if (m_ungranted > 0) {
+        // Claimed but left before its items came: they are added now, unseen.
+        const int gift = m_ungranted;
+        m_ungranted = 0;
+        puzzlegift::addItems(puzzleIndex, gift);
+    }
     saveData();
     if (m_dispatcher && m_listener) {
         m_dispatcher->removeEventListener(m_listener);
@@ -382,16 +390,6 @@ void PuzzleLayer::placePiece(int i)
     SDKUtil::addInterstitialEvent(SDKUtil::interstitialPuzzle);
 }
 
-void PuzzleLayer::checkPuzzle()
-{
-    progressBar->runAction(engine::Sequence::create(
-        engine::ProgressTo::create(kBarMoveTime, placedCount * kPieceShare * 100), engine::CallFunc::create([this] {
-            // The gift check runs here; with no gift to open the screen is free again.
-            busy = false;
-            autoClose();
-        })));
-}
-
 void PuzzleLayer::update(float)
 {
     const float p = progressBar->getPercentage();
@@ -423,6 +421,11 @@ void PuzzleLayer::autoClose()
             return;
         }
     }
+    // One tour, and only while no gift opens or shows.
+    if (busy || m_tourRunning) {
+        return;
+    }
+    m_tourRunning = true;
     auto clearButton = [this](int g) {
         return engine::CallFunc::create([this, g] { giftButtons[g]->removeAllChildren(); });
     };
@@ -433,9 +436,9 @@ void PuzzleLayer::autoClose()
         engine::CallFunc::create([this] { showGuideEnd(); })));
 }
 
-void PuzzleLayer::showTip(int)
+void PuzzleLayer::showTip(int gift)
 {
-    // The preview bubble of the gift (what it holds) opens on its button here.
+    createTips(gift);
 }
 
 void PuzzleLayer::showGuideEnd()

@@ -13,6 +13,10 @@
 #include "engine/ui/Button.h"
 #include "puzzle/PuzzleProgress.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace engine {
 class EventDispatcher;
 class ParticleSystemQuad;
@@ -37,6 +41,15 @@ public:
     // The bar's rider particle moves in these steps, not every frame.
     static constexpr float kUpdateInterval = 0.05f;
     static constexpr const char* kFirstShowKey = "first-show-puzzle";
+    // Gift opening, display and story, above the board.
+    static constexpr int kGiftDimZ = 21;
+    static constexpr int kGiftButtonOverZ = 26;
+    static constexpr int kRewardShadeZ = 20;
+    static constexpr int kStoryZ = 999;
+    // A gift button's state, kept in its z-order among the bar's children.
+    static constexpr int GIFT_NEW = 1;
+    static constexpr int GIFT_PREVIEW = 2;
+    static constexpr int GIFT_REACHED = 3;
 
     void initUi();
     void initPuzzle();
@@ -48,6 +61,19 @@ public:
     void close();
     // Animates the bar to the placed pieces, then runs the gift check.
     void checkPuzzle();
+    // Opens gift `gift` of picture `picture`: the box grows, the claim opens it.
+    void getGifts(int picture, int gift);
+    // Records the claimed gift, adds its items and starts their display.
+    void grantPuzzleGift(int picture, int gift);
+    // Shows `count` (1, 2 or 5) of the display pictures.
+    void getRewards(const std::vector<std::string>& pictures, int count);
+    // The preview bubble of gift 1, 2 or 3 on its button.
+    void createTips1();
+    void createTips2();
+    void createTips3();
+    // True once the screen is destroyed: the completion story's leave runs on
+    // the cover after the screen may have gone.
+    std::shared_ptr<const bool> goneFlag() const { return m_goneFlag; }
 
     bool guideActive = false;
     engine::Node* root = nullptr;
@@ -67,6 +93,11 @@ private:
     engine::Vec2 boardCentre() const;
     void placePiece(int i);
     void showTip(int gift);
+    void giftCheck();
+    void createTips(int gift);
+    void rewardShown(engine::Node* glow);
+    void showUnlock();
+    void onUnlock(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void showGuideEnd();
     void onClose(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
@@ -74,4 +105,9 @@ private:
     engine::EventListenerTouchOneByOne* m_listener = nullptr;
     // The finger this screen has taken, -1 for none: one drag at a time.
     int m_finger = -1;
+    // A gift claimed whose items have not been added yet (0: none).
+    int m_ungranted = 0;
+    bool m_tourRunning = false;
+    // Set by the destructor: a story leave that outlives the screen sees it.
+    std::shared_ptr<bool> m_goneFlag = std::make_shared<bool>(false);
 };

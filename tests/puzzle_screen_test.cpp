@@ -1,129 +1,14 @@
-#include "support/PuzzleStore.h"
-
-#include "app/AudioUtils.h"
-#include "engine/assets/FileUtils.h"
-#include "engine/assets/TextureCache.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/particles/Particles.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Scene.h"
-#include "map/LevelScene.h"
-#include "platform/JavaSide.h"
-#include "platform/Log.h"
-#include "puzzle/PuzzleLayer.h"
+#include "support/PuzzleScreenFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 using engine::Vec2;
-
-const std::string kPack = PRALINOR_SOURCE_DIR "/assets";
-
-// The puzzle screen of the demo pack on a live map, over a store on disk,
-// stepped in 0.01 s frames.
-class PuzzleScreenTest : public PuzzleStoreTest {
-protected:
-    void SetUp() override
-    {
-        PuzzleStoreTest::SetUp();
-        engine::FileUtils::getInstance().setAssetRoot(kPack);
-        director()->setOpenGLView(nullptr);
-        director()->setAnimationInterval(0.01);
-        engine::AudioEngine::getInstance()->reset();
-        AudioUtils::sound = true;
-        platform::JavaSide::reset();
-        LevelScene::popLayer = false;
-    }
-    void TearDown() override
-    {
-        director()->reset();
-        engine::AutoreleasePool::getInstance().clear();
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::AudioEngine::getInstance()->reset();
-        platform::JavaSide::reset();
-        PuzzleStoreTest::TearDown();
-    }
-
-    // Stores the pieces and opens the map, then the screen on it.
-    PuzzleLayer* open(const std::string& pieces, bool firstShown = true)
-    {
-        store().setStringForKey("PiecesInf", pieces);
-        store().setBoolForKey(PuzzleLayer::kFirstShowKey, firstShown);
-        engine::Scene* scene = LevelScene::createScene();
-        director()->runWithScene(scene);
-        director()->stepFrame();
-        map = LevelScene::myLevelScene;
-        LevelScene::popLayer = true;
-        screen = PuzzleLayer::create();
-        if (screen) {
-            map->addChild(screen, PuzzleLayer::kZ, PuzzleLayer::kTag);
-        }
-        step(1);
-        return screen;
-    }
-    void step(float seconds)
-    {
-        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5f); ++i) {
-            director()->stepFrame();
-        }
-    }
-    Vec2 world(Vec2 boardPoint) const { return screen->board->convertToWorldSpace(boardPoint); }
-    Vec2 slotAt(int n) const { return screen->slots[n - 1]->getPosition(); }
-    Vec2 centre() const
-    {
-        const engine::Size s = screen->board->getContentSize();
-        return Vec2(s.width / 2, s.height / 2);
-    }
-    // One frame per phase, board coordinates.
-    void press(Vec2 at)
-    {
-        director()->queueTouchBegan(0, world(at));
-        director()->stepFrame();
-    }
-    void move(Vec2 to)
-    {
-        director()->queueTouchMoved(0, world(to));
-        director()->stepFrame();
-    }
-    void release(Vec2 at)
-    {
-        director()->queueTouchEnded(0, world(at));
-        director()->stepFrame();
-    }
-    void drag(Vec2 from, Vec2 to)
-    {
-        press(from);
-        move(to);
-        release(to);
-    }
-    size_t sounds(const std::string& file) const
-    {
-        const auto& j = engine::AudioEngine::getInstance()->journal();
-        return static_cast<size_t>(std::count_if(j.begin(), j.end(), [&](const std::string& e) {
-            return e.find(file) != std::string::npos;
-        }));
-    }
-    static size_t interstitials()
-    {
-        size_t n = 0;
-        for (const auto& e : platform::JavaSide::journal()) {
-            n += e.name == "showInterstitial" && !e.delivery;
-        }
-        return n;
-    }
-    std::string slotPicture(int n) const { return screen->slots[n - 1]->getTexture()->getPath(); }
-
-    LevelScene* map = nullptr;
-    PuzzleLayer* screen = nullptr;
-};
 
 TEST_F(PuzzleScreenTest, OpensOnTheMapWithTheWonPiecesHeapedHighestOnTop)
 {
@@ -341,6 +226,7 @@ TEST_F(PuzzleScreenTest, CloseAfterAWinAsksForAnInterstitialAtFourOrEightOwned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pieces);
         store().setIntegerForKey("maxlevel", 6);
+        store().setBoolForKey(PuzzleProgress::giftKey(1, 1), true); // no gift opens over the close
         ASSERT_TRUE(open(c.pieces));
         LevelScene::playNext = c.playNext;
         platform::JavaSide::clearJournal();
@@ -440,7 +326,7 @@ TEST_F(PuzzleScreenTest, MissingPicturesAreLoggedAndTheScreenStillWorks)
 {
     namespace fs = std::filesystem;
     fs::create_directories(m_dir / "pack/csb");
-    fs::copy_file(kPack + "/csb/PuzzleLayer.csb", m_dir / "pack/csb/PuzzleLayer.csb");
+    fs::copy_file(kPuzzlePack + "/csb/PuzzleLayer.csb", m_dir / "pack/csb/PuzzleLayer.csb");
     engine::FileUtils::getInstance().setAssetRoot((m_dir / "pack").string());
     platform::LogCapture log;
     ASSERT_TRUE(open("2000000000000000"));
@@ -451,7 +337,7 @@ TEST_F(PuzzleScreenTest, MissingPicturesAreLoggedAndTheScreenStillWorks)
     release(close);
     step(0.5f);
     EXPECT_EQ(map->getChildByTag(PuzzleLayer::kTag), nullptr);
-    engine::FileUtils::getInstance().setAssetRoot(kPack);
+    engine::FileUtils::getInstance().setAssetRoot(kPuzzlePack);
 }
 
 TEST_F(PuzzleScreenTest, AMissingLayoutGivesNoScreenAndALogLine)
@@ -460,7 +346,7 @@ TEST_F(PuzzleScreenTest, AMissingLayoutGivesNoScreenAndALogLine)
     platform::LogCapture log;
     EXPECT_EQ(open("1000000000000000"), nullptr);
     EXPECT_TRUE(log.contains("csb/PuzzleLayer.csb"));
-    engine::FileUtils::getInstance().setAssetRoot(kPack);
+    engine::FileUtils::getInstance().setAssetRoot(kPuzzlePack);
 }
 
 TEST_F(PuzzleScreenTest, TheBarsRiderFollowsTheFillAndRampsAtTheEnds)

@@ -3,7 +3,9 @@
 # "csb/PuzzleLayer.csb" (the board "Sprite_1" with its close button and the 16
 # slots in a 4 x 4 grid), the bar's two particles, and the picture-manifest
 # entries of the board, the bar, the six gift buttons, the level arrow (the hand is the tutorial's), and of
-# every piece, slot and flash picture of pictures 1-8 (each shows its number).
+# every piece, slot and flash picture of pictures 1-8 (each shows its number);
+# the gifts' bubbles, preview and display pictures and their claim and
+# unlock buttons; the completion stories' lines in "PLOT.xml".
 #
 # Run from the repository root: tools/make_puzzle_assets.sh [ASSET_DIR]
 # The manifest is merged, not replaced: other entries are kept; ours are
@@ -94,6 +96,30 @@ for n in $(seq 1 16); do
 "
 done
 
+# The gifts' items: a small preview picture and a large display picture each.
+items="zuan5:#40B0F0:5 zuan10:#40B0F0:10 hammer:#B07040:H hengshu:#E05050:+ tongse:#C060E0:C 3move:#50C050:3 zhashu:#F09030:B liujiao:#F0D030:6 key:#E0C040:K"
+gifts=""
+for it in $items; do
+    name=${it%%:*}
+    rest=${it#*:}
+    color=${rest%%:*}
+    mark=${rest#*:}
+    display=$name
+    case $name in
+    hammer | hengshu | tongse | 3move | zhashu | liujiao) display=${name}1 ;;
+    esac
+    gifts="$gifts\"PuzzleLayer/gift/$name.png\": {\"size\": [70, 70], \"color\": \"$color\", \"shape\": \"round\", \"mark\": \"$mark\"},
+"
+    # The 5 coins' display picture is the level screens' own.
+    [ "$name" = zuan5 ] && continue
+    gifts="$gifts\"PuzzleLayer/$display.png\": {\"size\": [150, 150], \"color\": \"$color\", \"shape\": \"round\", \"mark\": \"$mark\"},
+"
+done
+gifts="$gifts\"PuzzleLayer/gift/unlimitedLife.png\": {\"size\": [70, 70], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"L\"},
+\"PuzzleLayer/life30.png\": {\"size\": [150, 150], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"30\"},
+\"PuzzleLayer/life60.png\": {\"size\": [150, 150], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"60\"},
+"
+
 mine=$(cat <<JSON
 {"pictures": {
 $pieces"PuzzleLayer/board.png": {"size": [640, 960], "color": "#F4E8D0", "shape": "round"},
@@ -107,7 +133,12 @@ $pieces"PuzzleLayer/board.png": {"size": [640, 960], "color": "#F4E8D0", "shape"
 "PuzzleLayer/gift2over.png": {"size": [70, 70], "color": "#909090", "shape": "round", "mark": "8"},
 "PuzzleLayer/gift3over.png": {"size": [80, 80], "color": "#909090", "shape": "round", "mark": "16"},
 "level/arrow.png": {"size": [80, 100], "color": "#F0C020", "shape": "diamond"},
-"lizi/jingdutiao123_1.png": {"size": [24, 24], "color": "#FFE080", "shape": "round"},
+"level/btnClaim.png": {"size": [220, 90], "color": "#50B050", "shape": "round", "mark": "CLAIM"},
+"level/btnUnlock.png": {"size": [220, 90], "color": "#E0A030", "shape": "round", "mark": "UNLOCK"},
+"PuzzleLayer/1.png": {"size": [160, 130], "color": "#FFF6E0", "shape": "round"},
+"PuzzleLayer/2.png": {"size": [260, 130], "color": "#FFF6E0", "shape": "round"},
+"PuzzleLayer/3.png": {"size": [520, 140], "color": "#FFF6E0", "shape": "round"},
+$gifts"lizi/jingdutiao123_1.png": {"size": [24, 24], "color": "#FFE080", "shape": "round"},
 "lizi/jingdutiao123_2.png": {"size": [24, 24], "color": "#FFE080", "shape": "round"}
 }}
 JSON
@@ -120,4 +151,34 @@ else
     jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
 fi
 mv "$manifest.new" "$manifest"
+# ---------------------------------------------------------------- story lines
+# The completion stories' lines, merged into "PLOT.xml" (each has a character
+# of more than one byte, as the typewriter counts bytes).
+python3 - "$root/PLOT.xml" <<'PY'
+import os
+import plistlib
+import sys
+
+path = sys.argv[1]
+lines = {
+    "puzzle_1_1": "Meow! The meadow picture is whole again — the bees are back!",
+    "puzzle_2_1": "Meow! The river runs sweet once more — look at it sparkle!",
+    "puzzle_3_1": "Meow! The orchard is ready — cherries, plums and crème!",
+    "puzzle_4_1": "Meow! The windmill turns again — flour for the bakers!",
+    "puzzle_5_1": "Meow! The harbour lights are on — the boats come home!",
+    "puzzle_6_1": "Meow! The castle gate is open — the guards wave hello!",
+    "puzzle_7_1": "Meow! The night sky is back — every star in its place!",
+    "puzzle_8_1": "You did it, little one — the whole valley is mended…",
+    "puzzle_8_2": "Meow! Every picture is home. Grandpa, can we play again?",
+    "puzzle_8_3": "And so the candy valley smiled again — until the next storm…",
+}
+texts = {}
+if os.path.exists(path):
+    with open(path, "rb") as f:
+        texts = plistlib.load(f)
+texts.update(lines)
+with open(path + ".new", "wb") as f:
+    plistlib.dump(texts, f, sort_keys=True)
+os.replace(path + ".new", path)
+PY
 echo "puzzle assets written under $root"
