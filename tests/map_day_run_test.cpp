@@ -7,6 +7,7 @@
 #include "support/MapDayRun.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ void expectEachQuestionAnsweredOnce(const MapDayRun::Visit& v)
     EXPECT_EQ(answered, asked);
 }
 
+TEST(MapDayRun, ClocksOfLaterDaysFollowTheCalendar)
+{
+    struct Case {
+        const char* first;
+        int days;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"2026-12-25", 0, "2026-12-25 09:00:00"},  {"2026-12-25", 7, "2027-01-01 09:00:00"},
+        {"2026-12-25", 29, "2027-01-23 09:00:00"}, {"2028-02-27", 2, "2028-02-29 09:00:00"},
+        {"2027-02-27", 2, "2027-03-01 09:00:00"},  {"2026-12-25", -1, "2026-12-24 09:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapDayRun::clockOn(c.first, c.days, "09:00:00"), c.clock) << c.first << " + " << c.days;
+    }
+}
+
 TEST(MapDayRun, TheSavedGameGoesFromOneDayToTheNext)
 {
     MapDayRun days("map_day_run_test");
@@ -40,7 +58,8 @@ TEST(MapDayRun, TheSavedGameGoesFromOneDayToTheNext)
 
     // Friday morning: the pre-level pop-up of the level reached, over the map.
     const MapDayRun::Visit friday = days.visit(
-        "2026-12-25 09:00:00", Script().waitFor(kPlayOpen).wait(1).clock(3600).wait(0.5).quit(), {}, "play:25");
+        MapDayRun::clockOn("2026-12-25", 0, "09:00:00"),
+        Script().waitFor(kPlayOpen).wait(1).clock(3600).wait(0.5).quit(), {}, "play:25");
     EXPECT_EQ(friday.code, 0) << friday.output;
     EXPECT_TRUE(friday.logged("pre-level pop-up of level 25 on the map")) << friday.log;
     const std::vector<std::string> asked = friday.questions();
@@ -48,6 +67,8 @@ TEST(MapDayRun, TheSavedGameGoesFromOneDayToTheNext)
     expectEachQuestionAnsweredOnce(friday);
     EXPECT_EQ(days.storedInt("maxlevel"), 25);
     EXPECT_EQ(days.storedInt("coin"), 100);
+    const std::map<std::string, std::string> afterFriday = days.storedAll();
+    EXPECT_EQ(afterFriday.at("maxlevel"), "25");
 
     // A level won between the days.
     days.write([](engine::PlayerStore& s) { s.setIntegerForKey("maxlevel", 26); });
@@ -55,7 +76,7 @@ TEST(MapDayRun, TheSavedGameGoesFromOneDayToTheNext)
     // Saturday: the Java side never answers the rate question; the script
     // does, and the run is killed as a phone kills an app.
     const MapDayRun::Visit saturday = days.visit(
-        "2026-12-26 20:00:00",
+        MapDayRun::clockOn("2026-12-25", 1, "20:00:00"),
         Script().waitFor(kPlayOpen).wait(1).answerSwitch("showMarket", 0).wait(0.1).kill(),
         {{"switches", {{"showMarket", nullptr}}}}, "play:26");
     EXPECT_TRUE(saturday.killed) << saturday.code << "\n" << saturday.output;
@@ -66,6 +87,10 @@ TEST(MapDayRun, TheSavedGameGoesFromOneDayToTheNext)
     expectEachQuestionAnsweredOnce(saturday);
     EXPECT_EQ(days.storedInt("maxlevel"), 26);
     EXPECT_EQ(days.storedInt("coin"), 100);
+    const std::map<std::string, std::string> afterSaturday = days.storedAll();
+    for (const auto& [key, value] : afterFriday) {
+        EXPECT_EQ(afterSaturday.count(key), 1u) << key << " was saved on Friday and is lost";
+    }
     EXPECT_EQ(days.runs(), 2);
     EXPECT_FALSE(HostRun::sanitizerReport(friday.output + saturday.output));
 }

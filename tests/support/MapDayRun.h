@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +34,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -179,6 +184,16 @@ public:
         : m_host(name), m_zone(std::move(zone))
     {
     }
+    // The runs' files stay for a look after a failure.
+    ~MapDayRun()
+    {
+        if (!::testing::Test::HasFailure()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_host.path(""), ignored);
+        }
+    }
+    MapDayRun(const MapDayRun&) = delete;
+    MapDayRun& operator=(const MapDayRun&) = delete;
 
     // The saved game changed between runs, flushed as a save would (the
     // first call makes the store: "maxlevel" raised between days, a seeded player).
@@ -227,8 +242,51 @@ public:
         return v;
     }
 
+    // "YYYY-MM-DD HH:MM:SS" for the day `days` after `firstDay` ("YYYY-MM-DD")
+    // at `timeOfDay` ("HH:MM:SS"): calendar days, across months, years and leap
+    // days; "" (and a test failure) for a first day that does not exist.
+    static std::string clockOn(const std::string& firstDay, int days, const std::string& timeOfDay)
+    {
+        int y = 0;
+        unsigned m = 0, d = 0;
+        if (std::sscanf(firstDay.c_str(), "%d-%u-%u", &y, &m, &d) != 3) {
+            ADD_FAILURE() << "not a day: " << firstDay;
+            return "";
+        }
+        const std::chrono::year_month_day first{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+        if (!first.ok()) {
+            ADD_FAILURE() << "no such day: " << firstDay;
+            return "";
+        }
+        const std::chrono::year_month_day day{std::chrono::sys_days(first) + std::chrono::days(days)};
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u ", static_cast<int>(day.year()),
+                      static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+        return buf + timeOfDay;
+    }
+
     // The saved game as the next start reads it.
     std::string stored(const std::string& key) const { return storedValue(storePath(), key); }
+    // Every key and its text, to compare the whole saved game before and after a run.
+    std::map<std::string, std::string> storedAll() const
+    {
+        std::map<std::string, std::string> out;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(storePath().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(h, "SELECT key, value FROM store", -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const unsigned char* key = sqlite3_column_text(st, 0);
+                    const unsigned char* value = sqlite3_column_text(st, 1);
+                    out[key ? reinterpret_cast<const char*>(key) : ""] =
+                        value ? reinterpret_cast<const char*>(value) : "";
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        return out;
+    }
     int storedInt(const std::string& key) const { return ::storedInt(storePath(), key); }
     std::string storePath() const { return m_host.path("store.db"); }
     int runs() const { return m_runs; }
