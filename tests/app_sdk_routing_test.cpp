@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ void PrintTo(const RoutingCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The rate button and the shop's badges are up until a 0 takes them away;
+// the video buttons are hidden until a 1 offers them.
+const std::map<std::string, int> kAnswers = {{"showMarket", 0}, {"incentive_ad", 1}, {"removead", 0}};
+
 class SwitchRoutingTest : public MapPopupTest, public ::testing::WithParamInterface<RoutingCase> {};
 
 TEST_P(SwitchRoutingTest, EveryScreenActsOnItsOwnAnswers)
@@ -45,8 +50,9 @@ TEST_P(SwitchRoutingTest, EveryScreenActsOnItsOwnAnswers)
     LevelScene::curLevel = 20;
     configure([&](platform::JavaSideConfig& cfg) {
         cfg.delivery = c.delivery;
-        for (const char* name : {"showMarket", "incentive_ad", "removead"}) {
-            cfg.switches[name] = c.javaAnswers ? std::optional<int>(1) : std::nullopt;
+        // Each answer turns its screen away from what it shows before any answer.
+        for (const auto& [name, value] : kAnswers) {
+            cfg.switches[name] = c.javaAnswers ? std::optional<int>(value) : std::nullopt;
         }
         cfg.video.ready = true;
     });
@@ -66,9 +72,9 @@ TEST_P(SwitchRoutingTest, EveryScreenActsOnItsOwnAnswers)
                                                           R"(["incentive_ad"])", R"(["removead"])"}));
 
     if (!c.javaAnswers) {
-        // The host's answers, the shop's first and the rate button's last.
-        for (const char* name : {"removead", "incentive_ad", "incentive_ad", "showMarket"}) {
-            JavaSide::schedule("isOpenCallBack", nlohmann::json::array({name, 1}));
+        // The host's answers, in another order than the questions.
+        for (const char* name : {"showMarket", "removead", "incentive_ad", "incentive_ad"}) {
+            JavaSide::schedule("isOpenCallBack", nlohmann::json::array({name, kAnswers.at(name)}));
         }
     }
     platform::LogCapture log;
@@ -76,14 +82,14 @@ TEST_P(SwitchRoutingTest, EveryScreenActsOnItsOwnAnswers)
     step();
 
     ASSERT_NE(play->rateButton, nullptr);
-    EXPECT_TRUE(play->rateButton->isVisible()) << "the pre-level pop-up's rate question";
+    EXPECT_FALSE(play->rateButton->isVisible()) << "the pre-level pop-up's rate question";
     ASSERT_NE(play->videoButton, nullptr);
     EXPECT_TRUE(play->videoButton->isVisible()) << "the pre-level pop-up's video question";
     ASSERT_NE(lives->btnVideo, nullptr);
     EXPECT_TRUE(lives->btnVideo->isVisible()) << "the lives pop-up's video question";
     for (engine::Node* badge : shop->noAdBadges) {
         ASSERT_NE(badge, nullptr);
-        EXPECT_TRUE(badge->isVisible()) << "the shop's removead question";
+        EXPECT_FALSE(badge->isVisible()) << "the shop's removead question";
     }
     EXPECT_FALSE(log.contains("not asked for"));
     EXPECT_FALSE(log.contains("no question of ours"));
