@@ -1,9 +1,11 @@
 // "Today" for the daily rules when the clock has been set back: a stamp up to
 // 30 days ahead still reads as today, so a prize taken "tomorrow" is not paid
 // again today; further ahead it reads as not today. Days are the local
-// calendar's, in the zone TZ names.
+// calendar's, in the zone TZ names. The lives pop-up's daily videos follow it.
 #include "app/TimeRecorder.h"
+#include "map/LifeLayer.h"
 
+#include "support/MapPopupFixture.h"
 #include "support/PlayerStateFixture.h"
 
 #include <climits>
@@ -121,6 +123,33 @@ TEST_F(SetBackClockTest, ADailyMarkTakenUnderASetBackClockIsNotTakenAgain)
     for (const Step& d : days) {
         setClock(d.now);
         EXPECT_EQ(takeIfDue(), d.taken) << d.now;
+    }
+}
+
+TEST_F(MapPopupTest, TheLivesPopUpTakesASetBackDayForToday)
+{
+    struct Case {
+        const char* what;
+        const char* now;
+        int videoLeft;
+        int stampAfter;
+    };
+    const Case cases[] = {
+        {"a day back: the videos watched stay watched", "2026-03-01 10:00:00", 0, 2026061},
+        {"30 days back", "2026-01-31 10:00:00", 0, 2026061},
+        {"31 days back: a new day with three videos", "2026-01-30 10:00:00", LifeLayer::kDailyVideos, 2026030},
+    };
+    auto& store = engine::PlayerStore::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // All of 2 March's videos watched.
+        store.setIntegerForKey(LifeLayer::kVideoDateKey, 2026061);
+        store.setIntegerForKey(LifeLayer::kVideoNumKey, 0);
+        platform::Clock::setNow(platform::Clock::parse(c.now));
+        LifeLayer* layer = LifeLayer::create();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->videoLeft, c.videoLeft);
+        EXPECT_EQ(store.getIntegerForKey(LifeLayer::kVideoDateKey), c.stampAfter);
     }
 }
 
