@@ -9,8 +9,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "map/LevelScene.h"
+#include "platform/Charset.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -70,10 +72,10 @@ void SDKUtil::forget(engine::Ref* dead)
         s->rateTarget = nullptr;
         s->rateCallback = nullptr;
     }
-    if (s->switchTarget == dead) {
-        s->switchTarget = nullptr;
-        s->switchCallback = nullptr;
-    }
+    auto& questions = s->switchQuestions;
+    questions.erase(std::remove_if(questions.begin(), questions.end(),
+                        [dead](const SwitchQuestion& q) { return q.target == dead; }),
+        questions.end());
     if (s->textTarget == dead) {
         s->textTarget = nullptr;
         s->textCallback = nullptr;
@@ -82,6 +84,9 @@ void SDKUtil::forget(engine::Ref* dead)
         // The scene went away under the curtain before its 3 s were up: its
         // timed end will never run, so end it here or the map's buttons stay dead.
         s->curtain = nullptr;
+    }
+    if (s->curtainHold && static_cast<engine::Ref*>(s->curtainHold) == dead) {
+        s->curtainHold = nullptr;
         LevelScene::rewarding = false;
     }
 }
@@ -92,11 +97,11 @@ void SDKUtil::resetForTests()
     s->rateTarget = nullptr;
     s->rateCallback = nullptr;
     s->hasCallback = nullptr;
-    s->switchTarget = nullptr;
-    s->switchCallback = nullptr;
+    s->switchQuestions.clear();
     s->textTarget = nullptr;
     s->textCallback = nullptr;
     s->curtain = nullptr;
+    s->curtainHold = nullptr;
     s->firstReviveShown = false;
     s->giftPending = false;
     s->videoType = no_video;
@@ -105,12 +110,39 @@ void SDKUtil::resetForTests()
 
 // ---- registrations ---------------------------------------------------------
 
-void SDKUtil::setSwitchSlot(engine::Ref* target, std::function<bool(const std::string&, int)> callback)
+namespace {
+// The switch name as isOpenCallBack hands it over: Java turns it into GB2312
+// bytes, so a name outside ASCII comes back unlike the UTF-8 text asked.
+std::string answerNameOf(const std::string& name)
 {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return name;
+    }
+    return platform::Charset::encode(name, "GB2312").value_or(name);
+}
+} // namespace
+
+void SDKUtil::addSwitchQuestion(engine::Ref* target, const std::string& name,
+    std::function<bool(const std::string&, int)> callback)
+{
+    if (!target) {
+        platform::log("SDKUtil: switch question %s without an asker; its answer will be dropped", name.c_str());
+        return;
+    }
     SDKUtil* s = getInstance();
+    if (s->switchQuestions.size() >= kMaxSwitchQuestions) {
+        platform::log("SDKUtil: %zu switch questions unanswered; the oldest is forgotten", s->switchQuestions.size());
+        s->switchQuestions.pop_front();
+    }
     engine::Ref::watchDestruction(target);
-    s->switchTarget = target;
-    s->switchCallback = target ? std::move(callback) : nullptr;
+    s->switchQuestions.push_back(SwitchQuestion{target, answerNameOf(name), std::move(callback)});
+}
+
+size_t SDKUtil::pendingSwitchQuestions(const std::string& name) const
+{
+    const std::string key = answerNameOf(name);
+    return static_cast<size_t>(std::count_if(switchQuestions.begin(), switchQuestions.end(),
+        [&key](const SwitchQuestion& q) { return q.answerName == key; }));
 }
 
 void SDKUtil::setRateSlot(engine::Ref* target, std::function<void()> callback)
@@ -158,12 +190,16 @@ void SDKUtil::onSwitchAnswer(const std::string& name, int value)
         platform::log("SDKUtil: switch answer without a name ignored");
         return;
     }
-    if (!switchCallback) {
-        platform::log("SDKUtil: switch answer %s=%d has no receiver", name.c_str(), value);
+    // The oldest question for this name takes the answer. It leaves the list
+    // before the call: the asker may ask again (or go) while it handles it.
+    auto it = std::find_if(switchQuestions.begin(), switchQuestions.end(),
+        [&name](const SwitchQuestion& q) { return q.answerName == name; });
+    if (it == switchQuestions.end()) {
+        platform::log("SDKUtil: switch answer %s=%d has no receiver; dropped", name.c_str(), value);
         return;
     }
-    // A copy: the receiver may register again (or go) while it handles the answer.
-    auto callback = switchCallback;
+    auto callback = std::move(it->callback);
+    switchQuestions.erase(it);
     callback(name, value);
 }
 
@@ -224,10 +260,15 @@ void SDKUtil::playVideo(VideoType t)
         layer->setBackGroundColorOpacity(kCurtainOpacity);
         layer->setTouchEnabled(true); // swallows every touch while it is up
         scene->addChild(layer, kCurtainZ);
-        s->curtain = layer;
         engine::Ref::watchDestruction(layer);
         layer->runAction(engine::Sequence::create(engine::DelayTime::create(kCurtainSeconds),
             engine::CallFunc::create([layer] { getInstance()->endCurtain(layer); })));
+        // The flag is the curtain's only when the curtain raised it (a curtain
+        // still up hands its hold on); one set by a prize display stays its own.
+        if (!LevelScene::rewarding || s->curtainHold) {
+            s->curtainHold = layer;
+        }
+        s->curtain = layer;
         LevelScene::rewarding = true;
 
         if (auto* spinner = engine::Sprite::create("loading.png")) {
@@ -243,7 +284,10 @@ void SDKUtil::playVideo(VideoType t)
 
 void SDKUtil::endCurtain(engine::ui::Layout* which)
 {
-    LevelScene::rewarding = false;
+    if (curtainHold == which) {
+        curtainHold = nullptr;
+        LevelScene::rewarding = false;
+    }
     if (curtain == which) {
         curtain = nullptr;
     }
@@ -263,6 +307,12 @@ void SDKUtil::addVideoEvent(VideoType t)
 void SDKUtil::getVideoResult()
 {
     VideoType granted = videoType;
+    // The video is over: the curtain lets go of the flag before the observers
+    // run, so a prize display they start owns it past the curtain's end.
+    if (curtainHold) {
+        curtainHold = nullptr;
+        LevelScene::rewarding = false;
+    }
     engine::NotificationCenter::getInstance()->postNotification("VideoCallBack", nullptr);
     // Observers grant by comparing videoType with their own place; forgetting
     // the place makes a repeated result harmless. An observer that asked for

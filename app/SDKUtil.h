@@ -8,12 +8,17 @@
 // thread; their work always runs on the frame thread. A rewarded video's
 // result reaches the screens as the notification "VideoCallBack".
 //
-// Registration slots (switch, text, rate) keep plain pointers to their
-// targets; a target that is destroyed before its answer arrives is forgotten
-// (its registration is withdrawn), so it is never called.
+// Each remote-switch question is answered to the screen that asked it:
+// answers for a name go to that name's askers in asking order, one answer
+// each. The text and rate answers have one slot each (the last registration
+// wins). Questions and slots keep plain pointers to their targets; a target
+// that is destroyed before its answer arrives is forgotten (its question or
+// registration is withdrawn), so it is never called.
 #include "engine/scene/Ref.h"
 #include "platform/Jni.h"
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -65,8 +70,6 @@ public:
     engine::Ref* rateTarget = nullptr;
     std::function<void()> rateCallback;
     std::function<void(int)> hasCallback; // nothing registers it
-    engine::Ref* switchTarget = nullptr;
-    std::function<bool(const std::string& name, int value)> switchCallback; // kept after an answer
     engine::Ref* textTarget = nullptr;
     std::function<void(const std::string& text)> textCallback; // cleared after one answer
     engine::ui::Layout* curtain = nullptr; // the video curtain while it is up
@@ -77,25 +80,41 @@ public:
 
     // ---- rewarded videos ----
     // Records t, raises the 3 s curtain over the running scene (it swallows
-    // touches; LevelScene::rewarding is true while it is up) and asks Java.
+    // touches) and asks Java. The curtain holds LevelScene::rewarding when it
+    // raised the flag itself (it was false before); a posted video result
+    // releases that hold, and the curtain's end clears the flag only while it
+    // still holds it, so a prize display that set the flag meanwhile keeps it.
     static void playVideo(VideoType t);
     static bool hasVideo(VideoType t);
     static void addVideoEvent(VideoType t); // Java only, no curtain
-    // A completed video: posts "VideoCallBack" (no object), then forgets the
-    // place so that a repeated result cannot grant a second time.
+    // A completed video: releases the curtain's hold on LevelScene::rewarding,
+    // posts "VideoCallBack" (no object), then forgets the place so that a
+    // repeated result cannot grant a second time.
     void getVideoResult();
+    // Whether the video curtain holds LevelScene::rewarding.
+    bool curtainHoldsRewarding() const { return curtainHold != nullptr; }
 
     // ---- answers by registration ----
-    // Remote switch `name`; callback(name, value) later, value 1 meaning on.
-    // (U is T or a base of T, so a handler inherited from a base class can be passed.)
+    // Remote switch `name`; callback(name, value) once, with the answer to
+    // this question, value 1 meaning on. The answer may come inside this call,
+    // later, or never. (U is T or a base of T, so a handler inherited from a
+    // base class can be passed.)
     template <class T, class U>
     static void isOpen(T* target, bool (U::*callback)(const std::string& name, int value), const std::string& name)
     {
         static_assert(std::is_base_of_v<engine::Ref, T>, "switch targets are engine objects");
         static_assert(std::is_base_of_v<U, T>, "the handler must be the target's");
-        setSwitchSlot(target, [target, callback](const std::string& n, int v) { return (target->*callback)(n, v); });
+        addSwitchQuestion(target, name,
+            [target, callback](const std::string& n, int v) { return (target->*callback)(n, v); });
         askSwitch(name);
     }
+    // Questions still waiting for their answers: all of them, or those for one name.
+    size_t pendingSwitchQuestions() const { return switchQuestions.size(); }
+    size_t pendingSwitchQuestions(const std::string& name) const;
+    // A screen that asks again and again a switch the Java side never answers
+    // would grow the list for as long as it lives; no screen waits on more
+    // than a few answers at once, so past this the oldest question goes.
+    static constexpr size_t kMaxSwitchQuestions = 256;
     // The store page; callback() once Java has opened it.
     template <class T, class U>
     static void gotoRate(T* target, void (U::*callback)())
@@ -169,7 +188,17 @@ private:
     SDKUtil();
     ~SDKUtil() override;
 
-    static void setSwitchSlot(engine::Ref* target, std::function<bool(const std::string&, int)> callback);
+    // One remote-switch question waiting for its answer.
+    struct SwitchQuestion {
+        engine::Ref* target = nullptr;
+        std::string answerName; // the name as its answer carries it (GB2312 bytes)
+        std::function<bool(const std::string&, int)> callback;
+    };
+    std::deque<SwitchQuestion> switchQuestions; // in asking order
+    engine::ui::Layout* curtainHold = nullptr;  // the curtain holding LevelScene::rewarding
+
+    static void addSwitchQuestion(engine::Ref* target, const std::string& name,
+        std::function<bool(const std::string&, int)> callback);
     static void setRateSlot(engine::Ref* target, std::function<void()> callback);
     static void setTextSlot(engine::Ref* target, std::function<void(const std::string&)> callback);
     static void askSwitch(const std::string& name);

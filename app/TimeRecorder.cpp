@@ -11,6 +11,12 @@ namespace {
 
 constexpr int kNoStamp = 1000000; // what a key never written reads as: year 1000, day 0
 
+// A clock set back leaves stamps ahead of today. Up to this many days ahead
+// they still count as today, so nothing daily is paid twice; further ahead
+// they read as not today, so a wrong clock that was corrected locks nothing
+// for long.
+constexpr int64_t kDaysAheadAsToday = 30;
+
 std::tm localNow()
 {
     return platform::Clock::localTime(platform::Clock::now());
@@ -44,6 +50,22 @@ int64_t daysBeforeYear(int64_t year)
     return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400);
 }
 
+// Day number of a stamp on one calendar line (days since 1 January of year 1);
+// false for a stamp no clock writes (day 0, a day past the year's end, a
+// negative number).
+bool calendarDay(int stamp, int64_t& out)
+{
+    if (stamp <= 0) {
+        return false;
+    }
+    const int year = stamp / 1000, day = stamp % 1000;
+    if (day < 1 || day > daysInYear(year)) {
+        return false;
+    }
+    out = daysBeforeYear(year) + day - 1;
+    return true;
+}
+
 engine::PlayerStore& store()
 {
     return engine::PlayerStore::getInstance();
@@ -68,7 +90,17 @@ void TimeRecorder::recordCurrentDate(const std::string& key)
 
 bool TimeRecorder::isSameDate(const std::string& key)
 {
-    return store().getIntegerForKey(key, kNoStamp) == getCurrentStamp();
+    const int stored = store().getIntegerForKey(key, kNoStamp);
+    const int today = getCurrentStamp();
+    if (stored == today) {
+        return true;
+    }
+    int64_t storedDay = 0, todayDay = 0;
+    if (!calendarDay(stored, storedDay) || !calendarDay(today, todayDay)) {
+        return false;
+    }
+    const int64_t ahead = storedDay - todayDay;
+    return ahead >= 1 && ahead <= kDaysAheadAsToday;
 }
 
 bool TimeRecorder::isContinuousRecord(const std::string& key)

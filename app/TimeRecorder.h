@@ -10,7 +10,9 @@ class TimeRecorder {
 public:
     // Stores today's stamp under key.
     static void recordCurrentDate(const std::string& key);
-    // The stamp under key equals today's (a key never written is not today).
+    // The stamp under key is today's, or 1 to 30 days ahead of it (a clock
+    // set back pays nothing twice); further ahead, behind, damaged or never
+    // written: not today.
     static bool isSameDate(const std::string& key);
     // The stamp under key is yesterday's (31 December -> 1 January included).
     static bool isContinuousRecord(const std::string& key);

@@ -63,7 +63,7 @@ const DayCase kDays[] = {
     {2025069, "2025-03-10 00:00:00", true, false, 0},
     {2025068, "2025-03-10 23:59:59", false, true, 1},
     {2025067, "2025-03-10 12:00:00", false, false, 2},
-    {2025070, "2025-03-10 12:00:00", false, false, -1}, // a day ahead
+    {2025070, "2025-03-10 12:00:00", true, false, -1},  // a day ahead: the clock was set back
     {2024069, "2025-03-10 12:00:00", false, false, 366}, // same day of the year, a year back
     {2024366, "2025-01-01 00:00:00", false, true, 1},   // 31 Dec of a leap year
     {2023365, "2024-01-01 00:00:00", false, true, 1},   // 31 Dec of a common year

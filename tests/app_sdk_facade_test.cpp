@@ -1,6 +1,6 @@
 // The platform facade: the video curtain, the "VideoCallBack" protocol, the
-// answer slots (switch, text, rate) with targets that may die first, the
-// entry points' hand-over to the frame thread, and the analytics texts.
+// switch questions and the answer slots (text, rate) with targets that may die
+// first, the entry points' hand-over to the frame thread, and the analytics texts.
 #include "app/SDKUtil.h"
 
 #include "engine/scene/Director.h"
@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using platform::JavaSide;
 using platform::JavaSideConfig;
@@ -207,6 +209,85 @@ TEST_F(SdkFacadeTest, SceneReplacedUnderTheCurtainEndsIt)
     EXPECT_FALSE(LevelScene::rewarding);
 }
 
+TEST_F(SdkFacadeTest, CurtainHoldsTheRewardingFlagOnlyWhenItRaisedIt)
+{
+    // Seconds are counted from the first playVideo; the flag is read just
+    // before and after the curtain's end (3 s) and long after.
+    struct Case {
+        const char* what;
+        bool setBefore;      // a display already holds the flag
+        int result;          // Java's VideoCallBack result
+        double resultAt;     // seconds
+        bool displayOnGrant; // the observer starts a prize display (sets the flag)
+        double secondVideoAt; // < 0: one video only
+        bool at2_9, at3_1, at8;
+    };
+    const Case cases[] = {
+        {"no display: the curtain's end clears the flag", false, 0, 1.0, false, -1, true, false, false},
+        {"a result releases the hold at once", false, 1, 1.0, false, -1, false, false, false},
+        {"a display started by the result keeps the flag", false, 1, 1.0, true, -1, true, true, true},
+        {"a result after the curtain's end", false, 1, 5.0, true, -1, true, false, true},
+        {"the flag was set before: the curtain never clears it", true, 0, 1.0, false, -1, true, true, true},
+        {"the flag was set before: nor does the result", true, 1, 1.0, false, -1, true, true, true},
+        {"a second curtain takes the hold over", false, 0, 1.0, false, 1.0, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDKUtil::resetForTests();
+        LevelScene::rewarding = c.setBefore;
+        configure([&](JavaSideConfig& cfg) {
+            cfg.video.result = c.result;
+            cfg.video.delay = c.resultAt;
+        });
+        engine::RefPtr<Screen> screen(new Screen(SDKUtil::videoDailySuccess));
+        screen->release();
+        screen->observeVideos();
+        screen->onGrant = [&] {
+            EXPECT_FALSE(sdk()->curtainHoldsRewarding()) << "released before the observers run";
+            if (c.displayOnGrant) {
+                LevelScene::rewarding = true;
+            }
+        };
+        SDKUtil::playVideo(SDKUtil::videoDailySuccess);
+        EXPECT_TRUE(LevelScene::rewarding);
+        EXPECT_EQ(sdk()->curtainHoldsRewarding(), !c.setBefore);
+        double t = 0;
+        bool secondAsked = false;
+        auto runTo = [&](double until) {
+            while (t < until - 1e-9) {
+                if (c.secondVideoAt >= 0 && !secondAsked && t >= c.secondVideoAt - 1e-9) {
+                    secondAsked = true;
+                    configure([](JavaSideConfig& cfg) { cfg.video.delay = 100; });
+                    SDKUtil::playVideo(SDKUtil::videoDailySuccess);
+                }
+                step();
+                JavaSide::advance(1.0 / 48);
+                t += 1.0 / 48;
+            }
+        };
+        runTo(2.9);
+        EXPECT_EQ(LevelScene::rewarding, c.at2_9) << "at 2.9 s";
+        runTo(3.1);
+        EXPECT_EQ(LevelScene::rewarding, c.at3_1) << "at 3.1 s";
+        runTo(8.0);
+        EXPECT_EQ(LevelScene::rewarding, c.at8) << "at 8 s";
+        EXPECT_EQ(sdk()->curtain, nullptr);
+        EXPECT_FALSE(sdk()->curtainHoldsRewarding());
+        JavaSide::reset();
+        LevelScene::rewarding = false;
+    }
+}
+
+TEST_F(SdkFacadeTest, SceneReplacedUnderACurtainThatDoesNotHoldTheFlagLeavesIt)
+{
+    LevelScene::rewarding = true; // a display's
+    SDKUtil::playVideo(SDKUtil::videoMap);
+    director()->replaceScene(engine::Scene::create());
+    step();
+    EXPECT_EQ(sdk()->curtain, nullptr);
+    EXPECT_TRUE(LevelScene::rewarding);
+}
+
 TEST_F(SdkFacadeTest, NoRunningSceneMeansNoCurtainButTheVideoIsAsked)
 {
     director()->reset();
@@ -328,25 +409,180 @@ TEST_F(SdkFacadeTest, PlaceTextsInTableOrder)
 
 // ---- answer slots ----------------------------------------------------------------
 
-TEST_F(SdkFacadeTest, SwitchAnswersGoToTheLastRegistrationAndTheSlotStays)
+TEST_F(SdkFacadeTest, SwitchAnswersGoToTheirAskersOneEachInAskingOrder)
 {
-    engine::RefPtr<Screen> first(new Screen);
-    engine::RefPtr<Popup> second(new Popup);
-    first->release();
-    second->release();
-    SDKUtil::isOpen(first.get(), &Screen::switchWork, "incentive_ad");
-    JavaSide::advance(0);
-    EXPECT_EQ(first->switches, std::vector<std::string>{"incentive_ad=1"});
+    // A script of questions, deaths and answers for three screens; what each
+    // screen got and how many answers found nobody waiting.
+    struct Step {
+        enum Op { Ask, Answer, Die } op;
+        int who = 0; // screen 0-2 (Ask, Die)
+        const char* name = "";
+        int value = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::vector<std::string>> got;
+        size_t dropped;
+        size_t pending;
+    };
+    using S = Step;
+    const Case cases[] = {
+        {"two askers of one name, in asking order",
+            {{S::Ask, 0, "incentive_ad"}, {S::Ask, 1, "incentive_ad"}, {S::Answer, 0, "incentive_ad", 1},
+                {S::Answer, 0, "incentive_ad", 0}},
+            {{"incentive_ad=1"}, {"incentive_ad=0"}, {}}, 0, 0},
+        {"each name to its own asker, whatever the answers' order",
+            {{S::Ask, 0, "incentive_ad"}, {S::Ask, 1, "pay_estimate"}, {S::Ask, 2, "showMarket"},
+                {S::Answer, 0, "showMarket", 0}, {S::Answer, 0, "pay_estimate", 1},
+                {S::Answer, 0, "incentive_ad", 1}},
+            {{"incentive_ad=1"}, {"pay_estimate=1"}, {"showMarket=0"}}, 0, 0},
+        {"one answer per question: a second one is dropped",
+            {{S::Ask, 0, "removead"}, {S::Answer, 0, "removead", 1}, {S::Answer, 0, "removead", 0}},
+            {{"removead=1"}, {}, {}}, 1, 0},
+        {"a screen asking twice gets two answers",
+            {{S::Ask, 0, "pay_estimate"}, {S::Ask, 0, "pay_estimate"}, {S::Answer, 0, "pay_estimate", 1},
+                {S::Answer, 0, "pay_estimate", 0}},
+            {{"pay_estimate=1", "pay_estimate=0"}, {}, {}}, 0, 0},
+        {"a gone asker is skipped",
+            {{S::Ask, 0, "littlegame"}, {S::Ask, 1, "littlegame"}, {S::Die, 0}, {S::Answer, 0, "littlegame", 1},
+                {S::Answer, 0, "littlegame", 1}},
+            {{}, {"littlegame=1"}, {}}, 1, 0},
+        {"the last asker gets no answer meant for an earlier one that is still waiting",
+            {{S::Ask, 0, "incentive_ad"}, {S::Ask, 1, "incentive_ad"}, {S::Answer, 0, "incentive_ad", 0}},
+            {{"incentive_ad=0"}, {}, {}}, 0, 1},
+        {"an answer to a name nobody asked is dropped",
+            {{S::Ask, 0, "incentive_ad"}, {S::Answer, 0, "showMarket", 1}},
+            {{}, {}, {}}, 1, 1},
+        {"answers before any question are dropped",
+            {{S::Answer, 0, "pay_estimate", 1}, {S::Ask, 2, "pay_estimate"}},
+            {{}, {}, {}}, 1, 1},
+    };
+    configure([](JavaSideConfig& c) {
+        for (auto& [name, value] : c.switches) {
+            value = std::nullopt; // every answer comes from the script
+        }
+        c.switchDefault = std::nullopt;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen* screens[3];
+        std::vector<std::vector<std::string>> got(3);
+        for (auto*& screen : screens) {
+            screen = new Screen;
+        }
+        JavaSide::clearJournal();
+        platform::LogCapture cap;
+        for (const Step& st : c.steps) {
+            switch (st.op) {
+            case Step::Ask:
+                SDKUtil::isOpen(screens[st.who], &Screen::switchWork, st.name);
+                break;
+            case Step::Die:
+                got[st.who] = screens[st.who]->switches;
+                screens[st.who]->release();
+                screens[st.who] = nullptr;
+                break;
+            case Step::Answer:
+                JavaSide::schedule("isOpenCallBack", json::array({st.name, st.value}));
+                JavaSide::deliverPending();
+                break;
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (screens[i]) {
+                got[i] = screens[i]->switches;
+            }
+        }
+        EXPECT_EQ(got, c.got);
+        EXPECT_EQ(cap.count("has no receiver; dropped"), c.dropped);
+        EXPECT_EQ(sdk()->pendingSwitchQuestions(), c.pending);
+        for (auto* screen : screens) {
+            if (screen) {
+                screen->release();
+            }
+        }
+        EXPECT_EQ(sdk()->pendingSwitchQuestions(), 0u) << "a screen's questions go with it";
+    }
+}
 
-    JavaSide::schedule("isOpenCallBack", json::array({"showMarket", 0}));
-    JavaSide::advance(0);
-    EXPECT_EQ(first->switches, (std::vector<std::string>{"incentive_ad=1", "showMarket=0"})) << "kept after an answer";
+TEST_F(SdkFacadeTest, SwitchAnswersArriveInsideTheQuestionLaterOrNever)
+{
+    struct Case {
+        const char* what;
+        platform::DeliveryMode delivery;
+        std::optional<int> value; // nullopt: never answered
+        bool answeredInside;
+        std::vector<std::string> afterDelivery;
+    };
+    const Case cases[] = {
+        {"at once, inside the question", platform::DeliveryMode::Immediate, 1, true, {"incentive_ad=1"}},
+        {"later", platform::DeliveryMode::Manual, 0, false, {"incentive_ad=0"}},
+        {"never", platform::DeliveryMode::Manual, std::nullopt, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure([&](JavaSideConfig& cfg) {
+            cfg.delivery = c.delivery;
+            cfg.switches["incentive_ad"] = c.value;
+            cfg.switchDelay = 0.5;
+        });
+        engine::RefPtr<Screen> screen(new Screen);
+        screen->release();
+        SDKUtil::isOpen(screen.get(), &Screen::switchWork, "incentive_ad");
+        EXPECT_EQ(screen->switches.size(), c.answeredInside ? 1u : 0u);
+        JavaSide::advance(1.0);
+        EXPECT_EQ(screen->switches, c.afterDelivery);
+        EXPECT_EQ(sdk()->pendingSwitchQuestions("incentive_ad"), c.afterDelivery.empty() ? 1u : 0u);
+        // The question still waiting takes an answer sent afterwards (a host's `switch`).
+        JavaSide::schedule("isOpenCallBack", json::array({"incentive_ad", 1}));
+        JavaSide::deliverPending();
+        EXPECT_EQ(screen->switches.size(), 1u);
+        JavaSide::reset();
+    }
+}
 
-    SDKUtil::isOpen(second.get(), &Screen::switchWork, "littlegame");
-    JavaSide::advance(0);
-    EXPECT_EQ(first->switches.size(), 2u);
-    EXPECT_EQ(second->switches, std::vector<std::string>{"littlegame=1"});
-    EXPECT_EQ(calls("isOpen"), (std::vector<std::string>{R"(["incentive_ad"])", R"(["littlegame"])"}));
+TEST_F(SdkFacadeTest, AskerAskingAgainInsideItsHandlerGetsItsNextAnswer)
+{
+    // Answers inside the question: the second question is asked, and answered,
+    // while the first answer is being handled.
+    configure([](JavaSideConfig& c) { c.delivery = platform::DeliveryMode::Immediate; });
+    struct Asker : Screen {
+        bool again(const std::string& name, int value)
+        {
+            switchWork(name, value);
+            if (switches.size() == 1) {
+                SDKUtil::isOpen(this, &Asker::again, "littlegame");
+            }
+            return true;
+        }
+    };
+    engine::RefPtr<Asker> screen(new Asker);
+    screen->release();
+    engine::RefPtr<Screen> other(new Screen);
+    other->release();
+    SDKUtil::isOpen(screen.get(), &Asker::again, "littlegame");
+    SDKUtil::isOpen(other.get(), &Screen::switchWork, "littlegame");
+    EXPECT_EQ(screen->switches, (std::vector<std::string>{"littlegame=1", "littlegame=1"}));
+    EXPECT_EQ(other->switches, std::vector<std::string>{"littlegame=1"});
+    EXPECT_EQ(sdk()->pendingSwitchQuestions(), 0u);
+    EXPECT_EQ(calls("isOpen").size(), 3u);
+}
+
+TEST_F(SdkFacadeTest, UnansweredQuestionsAreBounded)
+{
+    configure([](JavaSideConfig& c) { c.switches["incentive_ad"] = std::nullopt; });
+    engine::RefPtr<Screen> screen(new Screen);
+    screen->release();
+    platform::LogCapture cap;
+    for (size_t i = 0; i < SDKUtil::kMaxSwitchQuestions + 3; ++i) {
+        SDKUtil::isOpen(screen.get(), &Screen::switchWork, "incentive_ad");
+    }
+    EXPECT_EQ(sdk()->pendingSwitchQuestions(), SDKUtil::kMaxSwitchQuestions);
+    EXPECT_EQ(cap.count("the oldest is forgotten"), 3u);
+    JavaSide::schedule("isOpenCallBack", json::array({"incentive_ad", 1}));
+    JavaSide::deliverPending();
+    EXPECT_EQ(screen->switches, std::vector<std::string>{"incentive_ad=1"});
 }
 
 TEST_F(SdkFacadeTest, TextAnswerReachesItsReceiverOnce)
@@ -425,7 +661,7 @@ TEST_F(SdkFacadeTest, TargetDestroyedBeforeItsAnswerIsNeverCalled)
     };
     const Case cases[] = {
         {"switch", [](Screen* s) { SDKUtil::isOpen(s, &Screen::switchWork, "incentive_ad"); }, "isOpenCallBack",
-            json::array({"incentive_ad", 1}), [] { return !sdk()->switchCallback && !sdk()->switchTarget; }},
+            json::array({"incentive_ad", 1}), [] { return sdk()->pendingSwitchQuestions() == 0; }},
         {"text", [](Screen* s) { SDKUtil::getVersion(s, &Screen::onText); }, "DataCallback", json::array({"1.0"}),
             [] { return !sdk()->textCallback && !sdk()->textTarget; }},
         {"icon url", [](Screen* s) { SDKUtil::getNativeIconAdUrl(s, &Screen::onText); }, "getUrlCallback",
@@ -463,11 +699,19 @@ TEST_F(SdkFacadeTest, SwitchNamesArriveAsGb2312Bytes)
     screen->release();
     SDKUtil::isOpen(screen.get(), &Screen::switchWork, "incentive_ad");
     JavaSide::deliverPending();
+    // A name outside ASCII comes back as other bytes than the text asked; the
+    // answer still finds its question.
+    configure([](JavaSideConfig& c) { c.switchDefault = std::nullopt; c.switches.clear(); });
     const std::string names[] = {"开关", "removead", "ü"};
+    for (const auto& name : names) {
+        SDKUtil::isOpen(screen.get(), &Screen::switchWork, name);
+    }
+    EXPECT_EQ(sdk()->pendingSwitchQuestions("开关"), 1u);
     for (const auto& name : names) {
         JavaSide::schedule("isOpenCallBack", json::array({name, 1}));
     }
     JavaSide::deliverPending();
+    EXPECT_EQ(sdk()->pendingSwitchQuestions(), 0u);
     ASSERT_EQ(screen->switches.size(), 4u);
     EXPECT_EQ(screen->switches[1], *platform::Charset::encode("开关", "GB2312") + "=1");
     EXPECT_NE(screen->switches[1], "开关=1");

@@ -143,8 +143,8 @@ TEST_F(PlayLayerTest, AnswersNobodyAskedForAreIgnored)
     answer();
     EXPECT_EQ(map->getChildByTag(10005), nullptr);
     EXPECT_TRUE(layer->rateButton->isVisible()); // answered 1 before; the late 0 is not ours
-    EXPECT_TRUE(log.contains("switch answer pay_estimate=1 was not asked for"));
-    EXPECT_TRUE(log.contains("switch answer showMarket=0 was not asked for"));
+    EXPECT_TRUE(log.contains("switch answer pay_estimate=1 has no receiver; dropped"));
+    EXPECT_TRUE(log.contains("switch answer showMarket=0 has no receiver; dropped"));
 }
 
 TEST_F(PlayLayerTest, LevelPastTheLastIsRefusedAndTheMapStays)

@@ -243,7 +243,7 @@ TEST_F(WinTest, ALateSecondSwitchAnswerChangesNothing)
     JavaSide::schedule("isOpenCallBack", nlohmann::json::array({"incentive_ad", 0}));
     answer(); // "off" for the question already answered
     EXPECT_TRUE(w->btnDouble->isVisible());
-    EXPECT_TRUE(cap.contains("not asked for"));
+    EXPECT_TRUE(cap.contains("switch answer incentive_ad=0 has no receiver; dropped"));
 }
 
 TEST_F(WinTest, TheDoublePaysTwiceTheRewardOnceAndFliesTheCoinsIn)

@@ -188,8 +188,8 @@ TEST_F(LivesTest, SwitchAnswersCountOnlyForAQuestionAskedAndOnlyOnce)
     EXPECT_FALSE(layer->btnVideo->isVisible());
     EXPECT_EQ(map->getChildByTag(10001), nullptr);
     EXPECT_TRUE(layer->isVisible());
-    EXPECT_TRUE(log.contains("answer incentive_ad=1 to no question of ours"));
-    EXPECT_TRUE(log.contains("answer pay_estimate=1 to no question of ours"));
+    EXPECT_TRUE(log.contains("switch answer incentive_ad=1 has no receiver; dropped"));
+    EXPECT_TRUE(log.contains("switch answer pay_estimate=1 has no receiver; dropped"));
 }
 
 // ---------------------------------------------------------------- refill

@@ -292,7 +292,7 @@ TEST_F(PropTest, AnAnswerNobodyAskedForDoesNothing)
     director()->stepFrame();
     EXPECT_EQ(GameScene::myGameScene->getChildByTag(ShopPlacement::kLevelTag), nullptr);
     EXPECT_TRUE(offer->packPanel->isVisible());
-    EXPECT_TRUE(log.contains("pay_estimate 1 not asked for"));
+    EXPECT_TRUE(log.contains("switch answer pay_estimate=1 has no receiver; dropped"));
 }
 
 struct OpeningCase {

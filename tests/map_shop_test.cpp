@@ -155,7 +155,7 @@ TEST_P(CoinShopBadgeTest, TheRemoveadAnswerShowsOrHidesAllSixAndABuyHidesThem)
     platform::LogCapture log;
     SDKUtil::getInstance()->onSwitchAnswer("removead", 1);
     EXPECT_FALSE(shop->noAdBadges[0]->isVisible());
-    EXPECT_TRUE(log.contains("removead 1 not asked for"));
+    EXPECT_TRUE(log.contains("switch answer removead=1 has no receiver; dropped"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CoinShopBadgeTest, ::testing::Values(BadgeCase{1, true}, BadgeCase{0, false}));
