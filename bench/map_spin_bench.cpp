@@ -74,8 +74,10 @@ void BM_SpinTurningFrame(benchmark::State& state)
     SpinLayer* wheel = SpinLayer::create();
     m->addChild(wheel, 500, LevelScene::kTagSpin);
     director()->stepFrame();
+    int64_t spins = 0;
     for (auto _ : state) {
         if (!wheel->spinning()) {
+            ++spins;
             state.PauseTiming();
             // The last stop's prize goes; the next spin is the free one again.
             std::vector<engine::Node*> prize;
@@ -93,6 +95,9 @@ void BM_SpinTurningFrame(benchmark::State& state)
         }
         director()->stepFrame();
     }
+    // About one spin in 144 frames shows the wheel really turned and stopped.
+    state.counters["frames_per_spin"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / static_cast<double>(spins > 0 ? spins : 1));
     clearMap(m);
 }
 BENCHMARK(BM_SpinTurningFrame)->Unit(benchmark::kMicrosecond);
