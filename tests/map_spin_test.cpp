@@ -491,23 +491,57 @@ TEST_F(SpinTest, TheCountdownEndsAfter3000SecondsAndTheOfferReturnsASecondLater)
     EXPECT_EQ(wheel->countdown->getString(), "");
 }
 
-TEST_F(SpinTest, WithoutAVideoTheButtonStaysDisabledAndBlank)
+struct OfferCase {
+    const char* name;
+    bool includeAd;
+    int incentiveAd;
+    bool videoReady; // for the wheel's place
+    bool asked, offered;
+};
+
+void PrintTo(const OfferCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class SpinOfferTest : public SpinTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(SpinOfferTest, TheVideoSpinIsOfferedOnlyWithAdsTheSwitchAndAVideo)
+{
+    const OfferCase c = GetParam();
     spunToday(kTen - 3000);
-    setSwitch("incentive_ad", 0);
+    configure([&](platform::JavaSideConfig& j) {
+        j.includeAd = c.includeAd;
+        j.switches["incentive_ad"] = c.incentiveAd;
+        j.video.places[SDKUtil::videoPlace(SDKUtil::videoSpin)] = c.videoReady;
+    });
     SpinLayer* wheel = open();
     ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(calls("isOpen").size(), c.asked ? 1u : 0u);
     answer();
     EXPECT_TRUE(wheel->btnVideo->isVisible());
-    EXPECT_FALSE(wheel->btnVideo->isEnabled());
-    EXPECT_FALSE(wheel->glow->isVisible());
-    EXPECT_FALSE(wheel->videoMark->isVisible());
+    EXPECT_EQ(wheel->btnVideo->isEnabled(), c.offered);
+    EXPECT_EQ(wheel->glow->isVisible(), c.offered);
+    EXPECT_EQ(wheel->videoMark->isVisible(), c.offered);
     EXPECT_EQ(wheel->countdown->getString(), "");
+}
 
-    // Offered twice, the glow keeps one turn.
+INSTANTIATE_TEST_SUITE_P(Cases, SpinOfferTest,
+                         ::testing::Values(OfferCase{"offered", true, 1, true, true, true},
+                                           OfferCase{"switch off", true, 0, true, true, false},
+                                           OfferCase{"no video ready", true, 1, false, true, false},
+                                           OfferCase{"no ads in the app", false, 1, true, false, false}));
+
+TEST_F(SpinTest, OfferedTwiceTheGlowKeepsOneTurn)
+{
+    SpinLayer* wheel = open();
+    ASSERT_NE(wheel, nullptr);
     wheel->hasVideo(1);
     wheel->hasVideo(1);
     EXPECT_EQ(wheel->glow->getNumberOfRunningActions(), 1u);
+    wheel->hasVideo(0);
+    EXPECT_EQ(wheel->glow->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(wheel->glow->isVisible());
 }
 
 // ---------------------------------------------------------------- readiness
