@@ -257,12 +257,13 @@ void SpinLayer::initButton()
         hasVideo(0);
         return;
     }
+    // Off and blank until the switch answers, so an answer that never comes
+    // leaves no video button that plays without it.
+    hasVideo(0);
+    countdown->setString("");
     if (SDKUtil::isIncludeAd()) {
         m_askedAd = true;
         SDKUtil::isOpen(this, &SpinLayer::switchWork, "incentive_ad");
-    } else {
-        hasVideo(0);
-        countdown->setString("");
     }
 }
 
@@ -462,6 +463,9 @@ void SpinLayer::getReward(int segment)
         platform::log("%s: no segment %d, no prize", kWho, segment);
         return;
     }
+    // Held until the claim, even where a video's curtain let go of it meanwhile.
+    LevelScene::rewarding = true;
+    m_holdsRewarding = true;
     const engine::Vec2 centre = screenCentre();
     engine::ui::Layout* panel = popup::blackPanel(kPanelOpacity);
     panel->setName("spin_prize_panel");

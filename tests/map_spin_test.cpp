@@ -454,6 +454,7 @@ TEST_F(SpinTest, AVideoSpinRestartsTheWait)
 
     map->videoSpinReady = true;
     wait(kTurn);
+    EXPECT_TRUE(LevelScene::rewarding) << "the prize panel holds the map past the video's curtain";
     EXPECT_EQ(saved("SpinTime"), kTen);
     EXPECT_FALSE(wheel->videoSpinPending);
     EXPECT_FALSE(wheel->videoSpinReady);
@@ -494,7 +495,7 @@ TEST_F(SpinTest, TheCountdownEndsAfter3000SecondsAndTheOfferReturnsASecondLater)
 struct OfferCase {
     const char* name;
     bool includeAd;
-    int incentiveAd;
+    std::optional<int> incentiveAd; // nullopt: never answered
     bool videoReady; // for the wheel's place
     bool asked, offered;
 };
@@ -524,13 +525,19 @@ TEST_P(SpinOfferTest, TheVideoSpinIsOfferedOnlyWithAdsTheSwitchAndAVideo)
     EXPECT_EQ(wheel->glow->isVisible(), c.offered);
     EXPECT_EQ(wheel->videoMark->isVisible(), c.offered);
     EXPECT_EQ(wheel->countdown->getString(), "");
+
+    // Whatever the answer, the coin spin works.
+    setCoins(30);
+    tap(wheel->btnStart);
+    EXPECT_TRUE(wheel->spinning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpinOfferTest,
                          ::testing::Values(OfferCase{"offered", true, 1, true, true, true},
                                            OfferCase{"switch off", true, 0, true, true, false},
                                            OfferCase{"no video ready", true, 1, false, true, false},
-                                           OfferCase{"no ads in the app", false, 1, true, false, false}));
+                                           OfferCase{"no ads in the app", false, 1, true, false, false},
+                                           OfferCase{"never answered", true, std::nullopt, true, true, false}));
 
 TEST_F(SpinTest, OfferedTwiceTheGlowKeepsOneTurn)
 {
