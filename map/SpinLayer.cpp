@@ -301,7 +301,8 @@ bool SpinLayer::switchWork(const std::string& name, int value)
         return false;
     }
     if (ad) {
-        if (value == 1 && SDKUtil::hasVideo(SDKUtil::videoSpin)) {
+        // A late answer to an earlier question offers nothing once a video spin has been taken.
+        if (value == 1 && videoSpinReady && SDKUtil::hasVideo(SDKUtil::videoSpin)) {
             hasVideo(1);
         } else {
             hasVideo(0);
