@@ -161,4 +161,58 @@ TEST_F(DatesTest, SpinClockKeepsNoYear)
     EXPECT_EQ(spin.getSpinTime(), 0);
 }
 
+// "SpinDay" (nullopt: never written) and "SpinDate" against the clock.
+struct SpinDayCase {
+    const char* what;
+    std::optional<int> day, date;
+    const char* now;
+    bool same;
+};
+
+const SpinDayCase kSpinDays[] = {
+    {"never spun", std::nullopt, std::nullopt, "2025-03-10 12:00:00", false},
+    {"spun today", 68, 2025069, "2025-03-10 00:00:00", true},
+    {"spun yesterday", 67, 2025068, "2025-03-10 12:00:00", false},
+    {"clock set back a day", 69, 2025070, "2025-03-10 12:00:00", true},
+    {"clock set back 30 days", 98, 2025099, "2025-03-10 12:00:00", true},
+    {"stamped 31 days ahead", 99, 2025100, "2025-03-10 12:00:00", false},
+    {"set back over the year's end", 0, 2026001, "2025-12-31 23:59:59", true},
+    {"set back onto a leap day", 60, 2024061, "2024-02-29 12:00:00", true},
+    {"a year back, same day of the year", 68, 2024069, "2025-03-10 12:00:00", true},
+    {"only the day, never stamped", 68, std::nullopt, "2025-03-10 12:00:00", true},
+    {"damaged stamp: day 999", 1, 2025999, "2025-03-10 12:00:00", false},
+    {"damaged stamp: negative", 1, -2025070, "2025-03-10 12:00:00", false},
+};
+
+TEST_F(DatesTest, SpinDayIsTodayOrAStampSetBackUpTo30Days)
+{
+    for (const SpinDayCase& c : kSpinDays) {
+        SCOPED_TRACE(c.what);
+        store().open(":memory:");
+        setClock(c.now);
+        if (c.day) {
+            store().setIntegerForKey("SpinDay", *c.day);
+        }
+        if (c.date) {
+            store().setIntegerForKey("SpinDate", *c.date);
+        }
+        EXPECT_EQ(TimeManager::instance->IsSameDayWithSpin(), c.same);
+    }
+}
+
+TEST_F(DatesTest, SpinDayIsStampedTooAndTimeSinceNeverGoesBelowZero)
+{
+    TimeManager& spin = *TimeManager::instance;
+    setClock("2025-12-31 10:00:00");
+    spin.saveSpinDay();
+    EXPECT_EQ(store().getIntegerForKey("SpinDay"), 364);
+    EXPECT_EQ(store().getIntegerForKey("SpinDate"), 2025365);
+
+    const std::pair<int, int> since[] = {{36000 - 100, 100}, {36000, 0}, {39600, 0}, {-1, 36001}, {0, 36000},
+                                         {INT_MIN, INT_MAX}};
+    for (auto [stored, seconds] : since) {
+        EXPECT_EQ(spin.secondsSince(stored), seconds) << stored;
+    }
+}
+
 } // namespace
