@@ -78,7 +78,10 @@ TEST_F(RateTest, MarkAndCoinsAreSavedTogetherWhenTheCoinsArrive)
     EXPECT_TRUE(rate->rated);
     EXPECT_TRUE(LevelScene::rewarding);
 
-    wait(2.1);
+    wait(1.0);
+    flush(); // the store page sent the game to the background, which flushes
+    EXPECT_EQ(savedText("has_aready_rate"), "") << "a mark on disk without its coins";
+    wait(1.1);
     EXPECT_EQ(savedText("has_aready_rate"), "");
     EXPECT_EQ(saved("coin"), 20);
     EXPECT_EQ(coins(), 20);
