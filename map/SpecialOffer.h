@@ -1,9 +1,15 @@
 #pragma once
-// The special gift pack offer.
-#include "app/BaseLayer.h"
+// The special gift pack: 2 hours of unlimited lives, two hammers, two
+// crosses, a colour ball and 300 coins, bought once ("easter_offer").
+#include "map/GiftPack.h"
 
-class SpecialOffer : public BaseLayer {
+class SpecialOffer : public GiftPack {
 public:
     PRALINOR_CREATE(SpecialOffer)
-    bool init() override;
+
+    static const GiftPackContents kContents;
+
+protected:
+    const GiftPackContents& contents() const override { return kContents; }
+    const char* who() const override { return "SpecialOffer"; }
 };

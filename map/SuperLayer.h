@@ -1,9 +1,15 @@
 #pragma once
-// The super gift pack offer.
-#include "app/BaseLayer.h"
+// The super gift pack: 1 hour of unlimited lives, two hammers, a colour ball
+// and 30 coins, bought once ("super_offer").
+#include "map/GiftPack.h"
 
-class SuperLayer : public BaseLayer {
+class SuperLayer : public GiftPack {
 public:
     PRALINOR_CREATE(SuperLayer)
-    bool init() override;
+
+    static const GiftPackContents kContents;
+
+protected:
+    const GiftPackContents& contents() const override { return kContents; }
+    const char* who() const override { return "SuperLayer"; }
 };
