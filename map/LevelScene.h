@@ -15,6 +15,7 @@ namespace engine {
 class Sprite;
 namespace ui {
 class Button;
+class Layout;
 }
 } // namespace engine
 
@@ -131,7 +132,22 @@ public:
 
     // ---- map/MapSetting.cpp: the fold-out settings menu ----
     void initSetting_old();
+    // The menu's released taps (the gear's and backdrop's only under their conditions).
+    void tapSettingGear();
+    void tapSettingMusic();
+    void tapSettingSound();
+    void tapSettingQuit();
 
+    // The menu's place on the bottom bar.
+    static constexpr float kSettingX = 80;
+    static constexpr float kSettingY = 200;
+
+    engine::ui::Button* musicButton = nullptr;
+    engine::ui::Button* soundButton = nullptr;
+    engine::ui::Button* quitButton = nullptr;
+    engine::ui::Layout* settingMask = nullptr;
     bool settingOpen = false;
     bool settingBusy = false;
+    bool musicOn = true;
+    bool soundOn = true;
 };
