@@ -100,6 +100,21 @@ public:
     void changeBtnPlay();
     int checkUnfinishedPieces();
     int checkTotalPieces();
+    // The claim's released tap: the piece flies into the puzzle button.
+    void claimPiece();
+
+    static constexpr int kRevealZ = 501;   // the reveal's light, effect, piece and halo
+    static constexpr int kClaimZ = 502;
+    static constexpr int kGuideZ = 9999;   // guide arrow and unlock tip
+    static constexpr float kGuideSeconds = 3.0f;
+
+    // The reveal's nodes while it runs (children of the map layer).
+    engine::ui::Layout* revealCurtain = nullptr;
+    engine::Node* revealLight = nullptr;
+    engine::Node* revealEffect = nullptr;
+    engine::Sprite* revealPiece = nullptr;
+    engine::Sprite* revealHalo = nullptr;
+    engine::ui::Button* claimButton = nullptr;
 
     // ---- map/MapTopBar.cpp: lives, coins, the wheel's countdown ----
     void initTop();
