@@ -94,9 +94,13 @@ void fadeAway(engine::Node* node)
     node->runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create()));
 }
 
+// The stored pieces as the counters see them, read only: a short value counts
+// its missing pieces as not won (the puzzle's own readers repair the store).
 std::string pieces()
 {
-    return PuzzleProgress::readPieces();
+    const std::string stored = engine::PlayerStore::getInstance().getStringForKey(
+        PuzzleProgress::kPiecesKey, std::string(PuzzleProgress::kPiecesPerPicture, PuzzleProgress::PIECE_MISSING));
+    return PuzzleProgress::repairPieces(stored);
 }
 
 } // namespace

@@ -47,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"OddCharactersReadAsNotWon", "1x2?000000000000", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MapSceneTest, CountersOnlyReadAShortStoredValue)
+{
+    setPieces("1122");
+    flush();
+    EXPECT_EQ(map->checkTotalPieces(), 4);
+    EXPECT_EQ(map->checkUnfinishedPieces(), 2);
+    EXPECT_EQ(engine::PlayerStore::getInstance().getStringForKey("PiecesInf"), "1122");
+    EXPECT_EQ(storedValue(storePath, "PiecesInf"), "1122") << "nothing written, nothing flushed";
+}
+
 // ---------------------------------------------------------------- the reveal
 
 class RevealTest : public MapSceneTest {
