@@ -29,11 +29,9 @@ public:
     void onQuitTouched(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     static constexpr int kBackClosesTag = 10009;
-    // Where the menu sits, and its z-orders.
+    // Where the menu sits.
     static constexpr float kMenuX = 80;
     static constexpr float kMenuY = 180;
-    static constexpr int kMenuZ = 210;
-    static constexpr int kMaskZ = 209;
 
     engine::ui::Button* playButton = nullptr;
     engine::ui::Button* musicButton = nullptr;
@@ -47,6 +45,4 @@ public:
 
 private:
     void onPlayTouched(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // Backdrop and the three buttons take touches only while the menu is open.
-    void setMenuTouches(bool on);
 };

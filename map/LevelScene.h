@@ -15,6 +15,7 @@ namespace engine {
 class Sprite;
 namespace ui {
 class Button;
+class Layout;
 }
 } // namespace engine
 
@@ -99,6 +100,21 @@ public:
     void changeBtnPlay();
     int checkUnfinishedPieces();
     int checkTotalPieces();
+    // The claim's released tap: the piece flies into the puzzle button.
+    void claimPiece();
+
+    static constexpr int kRevealZ = 501;   // the reveal's light, effect, piece and halo
+    static constexpr int kClaimZ = 502;
+    static constexpr int kGuideZ = 9999;   // guide arrow and unlock tip
+    static constexpr float kGuideSeconds = 3.0f;
+
+    // The reveal's nodes while it runs (children of the map layer).
+    engine::ui::Layout* revealCurtain = nullptr;
+    engine::Node* revealLight = nullptr;
+    engine::Node* revealEffect = nullptr;
+    engine::Sprite* revealPiece = nullptr;
+    engine::Sprite* revealHalo = nullptr;
+    engine::ui::Button* claimButton = nullptr;
 
     // ---- map/MapTopBar.cpp: lives, coins, the wheel's countdown ----
     void initTop();
@@ -131,7 +147,22 @@ public:
 
     // ---- map/MapSetting.cpp: the fold-out settings menu ----
     void initSetting_old();
+    // The menu's released taps (the gear's and backdrop's only under their conditions).
+    void tapSettingGear();
+    void tapSettingMusic();
+    void tapSettingSound();
+    void tapSettingQuit();
 
+    // The menu's place on the bottom bar.
+    static constexpr float kSettingX = 80;
+    static constexpr float kSettingY = 200;
+
+    engine::ui::Button* musicButton = nullptr;
+    engine::ui::Button* soundButton = nullptr;
+    engine::ui::Button* quitButton = nullptr;
+    engine::ui::Layout* settingMask = nullptr;
     bool settingOpen = false;
     bool settingBusy = false;
+    bool musicOn = true;
+    bool soundOn = true;
 };

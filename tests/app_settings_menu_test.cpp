@@ -217,6 +217,25 @@ TEST_F(SettingsMenuTest, QuitWithTheMenuOpenFoldsHomeAndAsksTheQuitFlowAtOnce)
     openMenu();
 }
 
+TEST_F(SettingsMenuTest, QuitDuringTheFoldOutOnlyAsksTheQuitFlowAndTheFoldEndsInPlace)
+{
+    showTitle();
+    tapGear();
+    stepSeconds(0.43); // the quit button is out, springing back
+    ASSERT_TRUE(title->settingBusy);
+    ASSERT_TRUE(title->quitButton->isTakingTouches());
+    tap(title->quitButton->getPosition());
+    EXPECT_EQ(countJava("GameOut"), 1);
+    EXPECT_EQ(audio(), std::vector<std::string>({"effect music/click.mp3"}));
+    stepSeconds(0.3);
+    expectOpen();
+
+    // The quit flow let the game go on: the gear still folds the menu back home.
+    tapGear();
+    stepSeconds(0.4);
+    expectFolded(0.5f);
+}
+
 TEST_F(SettingsMenuTest, QuitWithTheMenuClosedOnlyAsksTheQuitFlow)
 {
     showTitle();
