@@ -19,7 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -65,6 +65,14 @@ void clearMap(LevelScene* m)
     platform::JavaSide::deliverPending();
 }
 
+// CPU seconds of this thread.
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 engine::Vec2 centreOf(engine::Node* n)
 {
     const engine::Size s = n->getContentSize();
@@ -89,12 +97,13 @@ void BM_OpenDailyLayer(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDailyLayer)->Unit(benchmark::kMicrosecond);
 
-// Each iteration reports its slowest frame, from the claim tap's release to
-// the pop-up gone (the display's pay-out and its fade included).
+// Each iteration reports the CPU time of its slowest frame, from the claim
+// tap's release to the pop-up gone (the display's pay-out and its fade included).
 void BM_DailyClaimDisplayBusiestFrame(benchmark::State& state)
 {
     LevelScene* m = map();
     constexpr int kFrames = 60; // 1.25 s at 48 frames a second
+    int claims = 0;
     for (auto _ : state) {
         unclaimedDay();
         DailyLayer* layer = DailyLayer::create();
@@ -114,14 +123,16 @@ void BM_DailyClaimDisplayBusiestFrame(benchmark::State& state)
                 director()->queueTouchBegan(2, at);
                 director()->queueTouchEnded(2, at);
             }
-            const auto start = std::chrono::steady_clock::now();
+            const double start = cpuNow();
             director()->stepFrame();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            busiest = std::max(busiest, took.count());
+            busiest = std::max(busiest, cpuNow() - start);
         }
         state.SetIterationTime(busiest);
+        claims += engine::PlayerStore::getInstance().getIntegerForKey(DailyLayer::kSerialKey, 0) == 4;
         clearMap(m);
     }
+    // Each iteration's claim went through (day 4 of the streak stored).
+    state.counters["claimed"] = benchmark::Counter(claims, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DailyClaimDisplayBusiestFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
