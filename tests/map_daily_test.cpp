@@ -391,6 +391,49 @@ TEST_F(DailyTest, DoubleInTheDisplayPaysTheDayAgainAndCloses)
     EXPECT_EQ(face(again->okButton), "daily/btn_ok.png");
 }
 
+TEST_F(DailyTest, DoubleBeforeTheClaimSettlesPaysTheClaimFirst)
+{
+    configure([](platform::JavaSideConfig& cfg) { cfg.delivery = platform::DeliveryMode::Immediate; });
+    seedStreak(1, 1);
+    DailyLayer* layer = openAnswered();
+    JavaSide::clearJournal();
+    tap(layer->okButton);
+    ASSERT_NE(layer->doubleButton.get(), nullptr) << "answered at once";
+    tap(layer->doubleButton.get()); // its result comes at once too
+    EXPECT_EQ(saved(kSerial), 2);
+    EXPECT_EQ(saved(kLastClaim), today());
+    EXPECT_EQ(saved("coin"), 20);
+    const std::vector<std::string> expected = {report("coin", 10, "sign"), report("coin", 20, "reward")};
+    EXPECT_EQ(calls("UMSaveProps"), expected);
+    wait(kPrizeSettled);
+    EXPECT_EQ(coins(), 20) << "the claim's own step pays nothing more";
+}
+
+TEST_F(DailyTest, AnswersGoToTheirQuestionsInAskingOrder)
+{
+    DailyLayer* layer = open();
+    wait(0.3);
+    tap(layer->okButton); // the display asks while the opening's question still waits
+    EXPECT_EQ(layer->pendingQuestion, 2);
+    answer();
+    EXPECT_EQ(layer->pendingQuestion, -1);
+    EXPECT_GT(layer->videoShine->getNumberOfRunningActions(), 0u) << "the first answer set up the coin video";
+    EXPECT_NE(layer->doubleButton.get(), nullptr) << "the second the display's double";
+}
+
+TEST_F(DailyTest, ClaimHidesTheMapsDailyBadge)
+{
+    auto* button = engine::ui::Button::create();
+    auto* badge = engine::Sprite::create();
+    badge->setName("dailytishi");
+    button->addChild(badge);
+    map->addChild(button);
+    map->dailyButton = button;
+    DailyLayer* layer = openAnswered();
+    tap(layer->okButton);
+    EXPECT_FALSE(badge->isVisible());
+}
+
 TEST_F(DailyTest, DoubleOnReopeningPaysTheClaimedDayOnce)
 {
     seedStreak(2, 0);
