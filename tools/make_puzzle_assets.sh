@@ -133,7 +133,6 @@ $pieces"PuzzleLayer/board.png": {"size": [640, 960], "color": "#F4E8D0", "shape"
 "PuzzleLayer/gift2over.png": {"size": [70, 70], "color": "#909090", "shape": "round", "mark": "8"},
 "PuzzleLayer/gift3over.png": {"size": [80, 80], "color": "#909090", "shape": "round", "mark": "16"},
 "level/arrow.png": {"size": [80, 100], "color": "#F0C020", "shape": "diamond"},
-"level/btnClaim.png": {"size": [220, 90], "color": "#50B050", "shape": "round", "mark": "CLAIM"},
 "level/btnUnlock.png": {"size": [220, 90], "color": "#E0A030", "shape": "round", "mark": "UNLOCK"},
 "PuzzleLayer/1.png": {"size": [160, 130], "color": "#FFF6E0", "shape": "round"},
 "PuzzleLayer/2.png": {"size": [260, 130], "color": "#FFF6E0", "shape": "round"},
