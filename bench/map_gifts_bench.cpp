@@ -2,8 +2,8 @@
 // them, on the demo pack: each pop-up's opening (create(), the layout built,
 // the day's count or the challenge read, the first tick, to the end of one
 // headless frame; goal 2 ms of CPU) and the busiest frame of each show (the
-// fifth video's three prizes with their bursts, and goal 2's prizes as the
-// third one pops over the second one's fade; goal 1 ms).
+// fifth video's three prizes with their bursts, and goal 2's second prize
+// popping in over the panel; goal 1 ms).
 #include "app/SDKUtil.h"
 #include "app/TimeRecorder.h"
 #include "engine/scene/Director.h"
@@ -73,6 +73,16 @@ void tapCentre(engine::Node* n)
     director()->stepFrame();
 }
 
+// The show's pictures on a pop-up (its children at z).
+size_t shown(engine::Node* popup, int z)
+{
+    size_t n = 0;
+    for (engine::Node* c : popup->getChildren()) {
+        n += c->getLocalZOrder() == z ? 1 : 0;
+    }
+    return n;
+}
+
 void seedWeek(LevelScene* m)
 {
     auto& s = engine::PlayerStore::getInstance();
@@ -126,6 +136,10 @@ void BM_WatchVideoFifthPrizeFrame(benchmark::State& state)
         tapCentre(w->btnVideo);
         platform::JavaSide::deliverPending();
         director()->stepSeconds(0.6);
+        if (shown(w, 521) != 6) {
+            state.SkipWithError("the fifth video's show is not running");
+            break;
+        }
         state.ResumeTiming();
         director()->stepFrame();
         clearMap(state, m);
@@ -133,8 +147,8 @@ void BM_WatchVideoFifthPrizeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WatchVideoFifthPrizeFrame)->Unit(benchmark::kMicrosecond);
 
-// One frame 3.05 s after goal 2's claim: the third prize pops while the
-// second one fades.
+// One frame 1.52 s after goal 2's claim: the panel, the second prize and its
+// burst popping in.
 void BM_WeekRewardGoal2Frame(benchmark::State& state)
 {
     LevelScene* m = map();
@@ -146,7 +160,11 @@ void BM_WeekRewardGoal2Frame(benchmark::State& state)
         m->addChild(w, 500, 10005);
         director()->stepSeconds(0.7);
         tapCentre(w->btnGet);
-        director()->stepSeconds(3.05);
+        director()->stepSeconds(1.52);
+        if (shown(w, 21) != 1 || shown(w, 20) != 2) {
+            state.SkipWithError("goal 2's show is not running");
+            break;
+        }
         state.ResumeTiming();
         director()->stepFrame();
         clearMap(state, m);
