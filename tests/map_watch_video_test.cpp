@@ -320,17 +320,41 @@ TEST_F(WatchVideoTest, TheOfferStandsOnlyWithAdsTheSwitchOnAndAVideoReady)
     }
 }
 
-TEST_F(WatchVideoTest, UntilTheSwitchAnswersTheVideoButtonTakesNoTap)
+TEST_F(WatchVideoTest, TheOfferWaitsForTheSwitchWhenEverItAnswers)
 {
-    WatchVideo* w = WatchVideo::create();
-    map->addChild(w, 500, 10001);
-    wait(0.3);
-    JavaSide::clearJournal();
-    tap(w->btnVideo);
-    EXPECT_TRUE(calls("showExcitation").empty());
-    answer();
-    tap(w->btnVideo);
-    EXPECT_EQ(calls("showExcitation").size(), 1u);
+    struct Case {
+        const char* what;
+        platform::DeliveryMode delivery;
+        bool answers;
+        bool offeredBeforeRelease; // Java's queued answers not yet handed over
+        bool offeredAfter;
+    };
+    const Case cases[] = {
+        {"at once, inside the question", platform::DeliveryMode::Immediate, true, true, true},
+        {"later", platform::DeliveryMode::Manual, true, false, true},
+        {"never", platform::DeliveryMode::Manual, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure([&](platform::JavaSideConfig& j) {
+            j.delivery = c.delivery;
+            j.switches["incentive_ad"] = c.answers ? std::optional<int>(1) : std::nullopt;
+        });
+        WatchVideo* w = WatchVideo::create();
+        map->addChild(w, 500, 10001);
+        wait(0.3);
+        EXPECT_EQ(w->btnVideo->isTakingTouches(), c.offeredBeforeRelease);
+        answer();
+        EXPECT_EQ(w->btnVideo->isTakingTouches(), c.offeredAfter);
+        JavaSide::clearJournal();
+        tap(w->btnVideo);
+        EXPECT_EQ(calls("showExcitation").size(), c.offeredAfter ? 1u : 0u);
+        wait(3.5);
+        tap(w->btnClose);
+        wait(0.3);
+        EXPECT_EQ(w->getParent(), nullptr) << "the close works with or without an answer";
+        JavaSide::deliverPending();
+    }
 }
 
 TEST_F(WatchVideoTest, AVideoThatFailsCountsNothingAndLeavesTheOfferOff)
