@@ -110,13 +110,15 @@ for it in $items; do
     esac
     gifts="$gifts\"PuzzleLayer/gift/$name.png\": {\"size\": [70, 70], \"color\": \"$color\", \"shape\": \"round\", \"mark\": \"$mark\"},
 "
-    # The 5 coins' display picture is the level screens' own.
-    [ "$name" = zuan5 ] && continue
+    # These display pictures are shared with the level screens and the
+    # weekend challenge, whose scripts make them.
+    case $display in
+    zuan5 | zuan10 | 3move1 | zhashu1) continue ;;
+    esac
     gifts="$gifts\"PuzzleLayer/$display.png\": {\"size\": [150, 150], \"color\": \"$color\", \"shape\": \"round\", \"mark\": \"$mark\"},
 "
 done
 gifts="$gifts\"PuzzleLayer/gift/unlimitedLife.png\": {\"size\": [70, 70], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"L\"},
-\"PuzzleLayer/life30.png\": {\"size\": [150, 150], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"30\"},
 \"PuzzleLayer/life60.png\": {\"size\": [150, 150], \"color\": \"#F05070\", \"shape\": \"round\", \"mark\": \"60\"},
 "
 
