@@ -168,7 +168,6 @@ public:
     static constexpr int kCarnivalOpen = 50;   // locked below this
     static constexpr int kVideoGiftLevel = 22; // the video gift from here
     static constexpr int kMapVideosPerDay = 5;
-    static constexpr int kNativeAdTag = 100;
 
     engine::ui::Button* nativeAdButton = nullptr;
     engine::Label* weekTimeLabel = nullptr;

@@ -43,36 +43,36 @@ using engine::ui::Widget;
 
 namespace {
 
-constexpr const char* kWho = "LevelScene";
+constexpr const char* kButtonsWho = "LevelScene";
 
 // The left column, top to bottom.
 constexpr float kColumnX = 80;
-constexpr float kTopSlotY = 960;
-constexpr float kMiddleSlotY = 780;
-constexpr float kWeekY = 650;
-const engine::Vec2 kPackAnchor(0.5f, 0.15f);
-constexpr int kSuperZ = 2;
-constexpr int kSpecialZ = 3;
-constexpr int kWeekZ = 3;
-constexpr float kPulseStep = 0.35f;
-constexpr float kPulseScale = 1.1f;
+constexpr float kColumnTopY = 960;
+constexpr float kColumnMiddleY = 780;
+constexpr float kColumnWeekY = 650;
+const engine::Vec2 kColumnPackAnchor(0.5f, 0.15f);
+constexpr int kColumnSuperZ = 2;
+constexpr int kColumnSpecialZ = 3;
+constexpr int kColumnWeekZ = 3;
+constexpr float kColumnPulseStep = 0.35f;
+constexpr float kColumnPulseScale = 1.1f;
 // The two packs pulse in turn on one 4.8 s cycle.
-constexpr float kPackTurn = 2.4f;
-constexpr float kPulseRest = 1.0f;
-constexpr float kWeekLead = 2.6f;
+constexpr float kColumnPackTurn = 2.4f;
+constexpr float kColumnPulseRest = 1.0f;
+constexpr float kColumnWeekLead = 2.6f;
 
 constexpr const char* kCarnivalLayout = "csb/Btnjnu.csb";
 constexpr float kCarnivalRight = 90;  // from the right edge
 constexpr float kCarnivalY = 300;
 constexpr int kCarnivalZ = 2;
-constexpr int kMaxTickets = 3;
+constexpr int kCarnivalMaxTickets = 3;
 constexpr float kCarnivalScale = 0.8f;
-constexpr int kGuideZ = 100;
+constexpr int kCarnivalGuideZ = 100;
 
-constexpr const char* kVideoLayout = "csb/video_free.csb";
-constexpr float kVideoRight = 80;
-constexpr float kVideoY = 1000;
-constexpr int kVideoZ = 5;
+constexpr const char* kVideoGiftLayout = "csb/video_free.csb";
+constexpr float kVideoGiftRight = 80;
+constexpr float kVideoGiftY = 1000;
+constexpr int kVideoGiftZ = 5;
 
 // The native icon is a file the ad library saved outside the pack. Paths
 // longer than this are not a path any phone gives; pictures larger than this
@@ -80,7 +80,7 @@ constexpr int kVideoZ = 5;
 constexpr size_t kMaxIconPath = 4096;
 constexpr std::uintmax_t kMaxIconBytes = 8u << 20;
 
-engine::Sprite* picture(const std::string& path)
+engine::Sprite* buttonsPicture(const std::string& path)
 {
     engine::Sprite* s = engine::Sprite::create(path);
     if (!s) {
@@ -91,12 +91,12 @@ engine::Sprite* picture(const std::string& path)
 }
 
 // Twice up to 1.1 and back, 0.35 s each way.
-engine::ActionInterval* pulse()
+engine::ActionInterval* columnPulse()
 {
-    return engine::Sequence::create(engine::ScaleTo::create(kPulseStep, kPulseScale),
-                                    engine::ScaleTo::create(kPulseStep, 1.0f),
-                                    engine::ScaleTo::create(kPulseStep, kPulseScale),
-                                    engine::ScaleTo::create(kPulseStep, 1.0f));
+    return engine::Sequence::create(engine::ScaleTo::create(kColumnPulseStep, kColumnPulseScale),
+                                    engine::ScaleTo::create(kColumnPulseStep, 1.0f),
+                                    engine::ScaleTo::create(kColumnPulseStep, kColumnPulseScale),
+                                    engine::ScaleTo::create(kColumnPulseStep, 1.0f));
 }
 
 engine::ui::Button* columnButton(const char* art, const char* name, const engine::Vec2& at)
@@ -120,10 +120,10 @@ void onColumnTap(LevelScene* map, engine::Ref* sender, Widget::TouchEventType ty
 }
 
 // The map's stored "carnival-ticket" within 0..3.
-int storedTickets()
+int carnivalTickets()
 {
     const int t = engine::PlayerStore::getInstance().getIntegerForKey("carnival-ticket", 0);
-    const int clamped = std::clamp(t, 0, kMaxTickets);
+    const int clamped = std::clamp(t, 0, kCarnivalMaxTickets);
     if (clamped != t) {
         platform::log("LevelScene: stored carnival-ticket %d read as %d", t, clamped);
     }
@@ -132,7 +132,7 @@ int storedTickets()
 
 // The file's bytes when path names one readable regular PNG or JPG file of
 // icon size; empty otherwise.
-std::vector<unsigned char> readIconFile(const std::string& path)
+std::vector<unsigned char> readNativeIcon(const std::string& path)
 {
     if (path.size() > kMaxIconPath) {
         return {};
@@ -168,21 +168,21 @@ void LevelScene::initGift()
     auto& store = engine::PlayerStore::getInstance();
     const int level = store.getIntegerForKey("maxlevel", 1);
 
-    engine::ui::Button* super = columnButton("super/super_btn.png", "super_btn", engine::Vec2(kColumnX, kTopSlotY));
-    super->setAnchorPoint(kPackAnchor);
-    addChild(super, kSuperZ);
+    engine::ui::Button* super = columnButton("super/super_btn.png", "super_btn", engine::Vec2(kColumnX, kColumnTopY));
+    super->setAnchorPoint(kColumnPackAnchor);
+    addChild(super, kColumnSuperZ);
     super->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        pulse(), engine::DelayTime::create(kPulseRest), engine::DelayTime::create(kPackTurn))));
+        columnPulse(), engine::DelayTime::create(kColumnPulseRest), engine::DelayTime::create(kColumnPackTurn))));
     super->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) {
         onColumnTap(this, s, t, [] { return static_cast<engine::Node*>(SuperLayer::create()); }, "super pack");
     });
 
     engine::ui::Button* special =
-        columnButton("super/special_btn.png", "special_btn", engine::Vec2(kColumnX, kMiddleSlotY));
-    special->setAnchorPoint(kPackAnchor);
-    addChild(special, kSpecialZ);
+        columnButton("super/special_btn.png", "special_btn", engine::Vec2(kColumnX, kColumnMiddleY));
+    special->setAnchorPoint(kColumnPackAnchor);
+    addChild(special, kColumnSpecialZ);
     special->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::DelayTime::create(kPackTurn), pulse(), engine::DelayTime::create(kPulseRest))));
+        engine::DelayTime::create(kColumnPackTurn), columnPulse(), engine::DelayTime::create(kColumnPulseRest))));
     special->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) {
         onColumnTap(this, s, t, [] { return static_cast<engine::Node*>(SpecialOffer::create()); }, "special pack");
     });
@@ -195,10 +195,10 @@ void LevelScene::initGift()
         platform::log("LevelScene: no lizi/box_star.plist; the special pack shows no stars");
     }
 
-    weekButton = columnButton("bonus/libao11.png", "libao", engine::Vec2(kColumnX, kWeekY));
-    addChild(weekButton, kWeekZ);
+    weekButton = columnButton("bonus/libao11.png", "libao", engine::Vec2(kColumnX, kColumnWeekY));
+    addChild(weekButton, kColumnWeekZ);
     weekButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::DelayTime::create(kWeekLead), pulse(), engine::DelayTime::create(kPulseRest))));
+        engine::DelayTime::create(kColumnWeekLead), columnPulse(), engine::DelayTime::create(kColumnPulseRest))));
     weekButton->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) {
         MyUtils::TouchCallBack(s, t);
         if (t != Widget::TouchEventType::ENDED || popLayer) {
@@ -224,7 +224,7 @@ void LevelScene::initGift()
     const bool specialBought = store.getBoolForKey("easter_offer", false);
     if (superBought) {
         super->setVisible(false);
-        special->setPosition(kColumnX, kTopSlotY);
+        special->setPosition(kColumnX, kColumnTopY);
     }
     if (specialBought) {
         special->setVisible(false);
@@ -235,7 +235,7 @@ void LevelScene::initGift()
     // A bought pack frees a slot and the weekend button moves up into the
     // middle one; the top one stays the shown pack's.
     if (superBought || specialBought) {
-        weekButton->setPositionY(kMiddleSlotY);
+        weekButton->setPositionY(kColumnMiddleY);
     }
 
     askPayEstimate(kPayNone);
@@ -255,7 +255,7 @@ void LevelScene::initJnh()
     carnival->setName("jiannianhua");
     carnival->setPosition(winSize.width - kCarnivalRight, kCarnivalY);
     addChild(carnival, kCarnivalZ);
-    auto* button = layoutNode<engine::ui::Button>(carnival, "button", kWho, kCarnivalLayout);
+    auto* button = layoutNode<engine::ui::Button>(carnival, "button", kButtonsWho, kCarnivalLayout);
     if (button) {
         button->addTouchEventListener([this](engine::Ref*, Widget::TouchEventType t) {
             if (t == Widget::TouchEventType::ENDED) {
@@ -263,7 +263,7 @@ void LevelScene::initJnh()
             }
         });
     }
-    engine::Node* armature = layoutNode<engine::Node>(carnival, "ArmatureNode_1", kWho, kCarnivalLayout);
+    engine::Node* armature = layoutNode<engine::Node>(carnival, "ArmatureNode_1", kButtonsWho, kCarnivalLayout);
 
     if (level < kCarnivalOpen) {
         if (armature) {
@@ -278,12 +278,12 @@ void LevelScene::initJnh()
     auto& store = engine::PlayerStore::getInstance();
     if (!TimeRecorder::isSameDate("JiaNianHua_Last_Date")) {
         TimeRecorder::recordCurrentDate("JiaNianHua_Last_Date");
-        store.setIntegerForKey("carnival-ticket", kMaxTickets);
+        store.setIntegerForKey("carnival-ticket", kCarnivalMaxTickets);
     }
-    const int tickets = storedTickets();
+    const int tickets = carnivalTickets();
     char art[48];
     std::snprintf(art, sizeof art, "jiannianhua/tickets%d.png", tickets);
-    engine::Sprite* count = picture(art);
+    engine::Sprite* count = buttonsPicture(art);
     count->setName("tickets");
     count->setPosition(50, 0);
     carnival->addChild(count, 1);
@@ -337,21 +337,21 @@ void LevelScene::showCarnivalGuide(engine::Node* carnival)
     dark->runAction(engine::Sequence::create(engine::FadeTo::create(0.1f, 100), engine::DelayTime::create(2.0f),
                                              engine::FadeOut::create(0.2f), engine::RemoveSelf::create()));
 
-    engine::Sprite* stencil = picture("jiannianhua/icon2.png");
+    engine::Sprite* stencil = buttonsPicture("jiannianhua/icon2.png");
     stencil->setPosition(winSize.width - kCarnivalRight, kCarnivalY);
     stencil->setScale(6);
     engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
     clip->setInverted(true);
     clip->setAlphaThreshold(0.5f);
     clip->addChild(dark, 1);
-    addChild(clip, kGuideZ, "grade_clip");
+    addChild(clip, kCarnivalGuideZ, "grade_clip");
     stencil->runAction(engine::Sequence::create(engine::ScaleTo::create(0.6f, 0.8f), engine::DelayTime::create(1.5f),
                                                 engine::FadeOut::create(0.2f),
                                                 engine::CallFunc::create([clip] { clip->removeFromParent(); })));
 
-    engine::Sprite* hand = picture("ani/hand/hand001.png");
+    engine::Sprite* hand = buttonsPicture("ani/hand/hand001.png");
     hand->setPosition(190, 50);
-    carnival->addChild(hand, kGuideZ, "grade_hand");
+    carnival->addChild(hand, kCarnivalGuideZ, "grade_hand");
     engine::Animation* frames = engine::Animation::create();
     for (int i = 1; i <= 2; ++i) {
         char path[32];
@@ -378,6 +378,15 @@ void LevelScene::initVideo()
         store.setIntegerForKey("Map_Video_Num", kMapVideosPerDay);
     }
     mapVideosLeft = left;
+    // The native icon slot, built with the bottom bar, reports its taps; the ad library does the rest.
+    if (nativeAdButton) {
+        nativeAdButton->addTouchEventListener([](engine::Ref* s, Widget::TouchEventType t) {
+            MyUtils::TouchCallBack(s, t);
+            if (t == Widget::TouchEventType::ENDED) {
+                SDKUtil::onNativeIconAdClick();
+            }
+        });
+    }
     if (left >= 1 && maxLevel >= kVideoGiftLevel && SDKUtil::isIncludeAd()) {
         SDKUtil::isOpen(this, &LevelScene::barSwitch, "incentive_ad");
     }
@@ -391,14 +400,14 @@ void LevelScene::hasVideo(bool shown)
     if (getChildByName("video_free")) {
         return; // one button, however many answers say so
     }
-    engine::Node* gift = engine::CSLoader::createNode(kVideoLayout);
+    engine::Node* gift = engine::CSLoader::createNode(kVideoGiftLayout);
     if (!gift) {
-        platform::log("LevelScene: no video-gift button (%s did not load)", kVideoLayout);
+        platform::log("LevelScene: no video-gift button (%s did not load)", kVideoGiftLayout);
         return;
     }
-    gift->setPosition(winSize.width - kVideoRight, kVideoY);
-    addChild(gift, kVideoZ, "video_free");
-    auto* button = layoutNode<engine::ui::Button>(gift, "Button_2", kWho, kVideoLayout);
+    gift->setPosition(winSize.width - kVideoGiftRight, kVideoGiftY);
+    addChild(gift, kVideoGiftZ, "video_free");
+    auto* button = layoutNode<engine::ui::Button>(gift, "Button_2", kButtonsWho, kVideoGiftLayout);
     if (!button) {
         return;
     }
@@ -427,7 +436,7 @@ void LevelScene::hasURLCallBack(const std::string& path)
     }
     platform::log("str is not null");
     platform::log("the path of NativeIcon: %s", path.c_str());
-    const std::vector<unsigned char> bytes = readIconFile(path);
+    const std::vector<unsigned char> bytes = readNativeIcon(path);
     engine::Texture2D* texture =
         bytes.empty() ? nullptr : engine::TextureCache::decodeImage(path, bytes.data(), bytes.size());
     if (!texture) {
@@ -435,7 +444,7 @@ void LevelScene::hasURLCallBack(const std::string& path)
         return;
     }
     engine::Sprite* icon = engine::Sprite::createWithTexture(texture);
-    auto* button = dynamic_cast<engine::ui::Button*>(getChildByTag(kNativeAdTag));
+    engine::ui::Button* button = nativeAdButton;
     if (!button) {
         platform::log("can't find btnNativeIcon");
         return;
@@ -445,7 +454,7 @@ void LevelScene::hasURLCallBack(const std::string& path)
     icon->setContentSize(size);
     button->addChild(icon);
     SDKUtil::onNativeIconAdShow();
-    engine::Sprite* like = picture("maybeLike.png");
+    engine::Sprite* like = buttonsPicture("maybeLike.png");
     like->setAnchorPoint(engine::Vec2(0.5f, 0));
     like->setPosition(size.width / 2, size.height);
     button->addChild(like);

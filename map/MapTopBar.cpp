@@ -35,47 +35,47 @@ using engine::ui::Widget;
 
 namespace {
 
-constexpr const char* kFont = "fonts/jianti.TTF";
-constexpr float kFontSize = 30;
-const engine::Color4B kOutline(134, 37, 47, 255);
-constexpr int kOutlineWidth = 2;
+constexpr const char* kBarFont = "fonts/jianti.TTF";
+constexpr float kBarFontSize = 30;
+const engine::Color4B kBarOutline(134, 37, 47, 255);
+constexpr int kBarOutlineWidth = 2;
 
-constexpr const char* kPanelPicture = "level/dinglan.png";
-constexpr const char* kHeart = "level/aixin.png";
-constexpr const char* kHeartUnlimited = "level/aixin4.png";
-constexpr const char* kFullMark = "level/full.png";
-constexpr const char* kPlus = "level/add.png";
-constexpr const char* kPlusGrey = "level/add_hui.png";
-constexpr const char* kDiamond = "level/zuanshi.png";
-constexpr const char* kPlusName = "add";
+constexpr const char* kBarPanelPicture = "level/dinglan.png";
+constexpr const char* kBarHeart = "level/aixin.png";
+constexpr const char* kBarHeartUnlimited = "level/aixin4.png";
+constexpr const char* kBarFullMark = "level/full.png";
+constexpr const char* kBarPlus = "level/add.png";
+constexpr const char* kBarPlusGrey = "level/add_hui.png";
+constexpr const char* kBarDiamond = "level/zuanshi.png";
+constexpr const char* kBarPlusName = "add";
 
 // Each panel keeps this far from the top and its side edge.
-constexpr float kEdgeGap = 10;
+constexpr float kBarEdgeGap = 10;
 // The bar is laid out for a 720-point-wide screen and only ever shrinks.
-constexpr float kDesignWidth = 720;
+constexpr float kBarDesignWidth = 720;
 // A life countdown of an hour or more is shown smaller.
-constexpr int kHour = 3600;
-constexpr float kLongCountdownScale = 0.95f;
-constexpr int kFullLives = 5;
+constexpr int kBarHour = 3600;
+constexpr float kBarLongCountdownScale = 0.95f;
+constexpr int kBarFullLives = 5;
 
 // The gift after the coin shop: the video gift for a player nearly out of coins.
-constexpr int kPoorCoins = 99;
-constexpr int kPackOfferLevel = 6;
+constexpr int kGiftPoorCoins = 99;
+constexpr int kGiftPackLevel = 6;
 
-constexpr const char* kSpinBadge = "spintishi";
+constexpr const char* kBarSpinBadge = "spintishi";
 
-constexpr int kMapPopupTags[] = {LevelScene::kTagPlay,  LevelScene::kTagShop,   LevelScene::kTagLives,
+constexpr int kBarPopupTags[] = {LevelScene::kTagPlay,  LevelScene::kTagShop,   LevelScene::kTagLives,
                                  LevelScene::kTagDaily, LevelScene::kTagSpin,   LevelScene::kTagOffer,
                                  LevelScene::kTagPuzzle, LevelScene::kTagRate, LevelScene::kTagSpare};
 
 // The stored lives; absent reads as fallback.
-int storedLife(int fallback)
+int barStoredLife(int fallback)
 {
     return engine::PlayerStore::getInstance().getIntegerForKey("life", fallback);
 }
 
 // The stored "Map_Video_Num" (default 5) within 0..5.
-int mapVideoNum()
+int barMapVideoNum()
 {
     const int v = engine::PlayerStore::getInstance().getIntegerForKey("Map_Video_Num", LevelScene::kMapVideosPerDay);
     const int clamped = std::clamp(v, 0, LevelScene::kMapVideosPerDay);
@@ -85,7 +85,7 @@ int mapVideoNum()
     return clamped;
 }
 
-engine::Sprite* picture(const char* path)
+engine::Sprite* barPicture(const char* path)
 {
     engine::Sprite* s = engine::Sprite::create(path);
     if (!s) {
@@ -97,9 +97,9 @@ engine::Sprite* picture(const char* path)
 
 engine::Label* barText(const std::string& text)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, kFontSize);
+    engine::Label* label = engine::Label::createWithTTF(text, kBarFont, kBarFontSize);
     label->setTextColor(engine::Color4B(255, 255, 255, 255));
-    label->enableOutline(kOutline, kOutlineWidth);
+    label->enableOutline(kBarOutline, kBarOutlineWidth);
     return label;
 }
 
@@ -114,25 +114,25 @@ std::string minutesSeconds(int seconds)
 std::string hoursMinutesSeconds(int seconds)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / kHour, (seconds % kHour) / 60, seconds % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / kBarHour, (seconds % kBarHour) / 60, seconds % 60);
     return text;
 }
 
-void setShown(engine::Node* node, bool shown)
+void barShow(engine::Node* node, bool shown)
 {
     if (node && node->isVisible() != shown) {
         node->setVisible(shown);
     }
 }
 
-void setPicture(engine::Sprite* sprite, const char* path)
+void barSetPicture(engine::Sprite* sprite, const char* path)
 {
     if (sprite && sprite->getPictureName() != path) {
         sprite->setTexture(path);
     }
 }
 
-void setText(engine::Label* label, const std::string& text)
+void barSetText(engine::Label* label, const std::string& text)
 {
     if (label && label->getString() != text) {
         label->setString(text);
@@ -146,10 +146,10 @@ void LevelScene::initTop()
     const float w = winSize.width;
     const float h = winSize.height;
 
-    lifePanel = engine::ui::Button::create(kPanelPicture, kPanelPicture);
+    lifePanel = engine::ui::Button::create(kBarPanelPicture, kBarPanelPicture);
     addChild(lifePanel, kBarZ);
     const engine::Size lifeSize = lifePanel->getContentSize();
-    heartSprite = picture(kHeart);
+    heartSprite = barPicture(kBarHeart);
     heartSprite->setPosition(0, lifeSize.height / 2);
     lifePanel->addChild(heartSprite, 0);
     lifeLabel = barText("5");
@@ -160,11 +160,11 @@ void LevelScene::initTop()
     lifeTimeLabel = barText("");
     lifeTimeLabel->setPosition(lifeSize.width / 2, lifeSize.height / 2);
     lifePanel->addChild(lifeTimeLabel, kBarZ);
-    lifeFullSprite = picture(kFullMark);
+    lifeFullSprite = barPicture(kBarFullMark);
     lifeFullSprite->setPosition(lifeSize.width / 2, lifeSize.height / 2 + 5);
     lifePanel->addChild(lifeFullSprite, kBarZ);
-    lifePlusButton = engine::ui::Button::create(kPlus);
-    lifePlusButton->setName(kPlusName);
+    lifePlusButton = engine::ui::Button::create(kBarPlus);
+    lifePlusButton->setName(kBarPlusName);
     lifePlusButton->setPosition(lifeSize.width, lifeSize.height / 2);
     lifePanel->addChild(lifePlusButton, 2);
     lifePlusButton->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) {
@@ -174,15 +174,15 @@ void LevelScene::initTop()
         }
     });
 
-    auto* coins = engine::ui::Button::create(kPanelPicture, kPanelPicture);
+    auto* coins = engine::ui::Button::create(kBarPanelPicture, kBarPanelPicture);
     coinPanel = coins;
     addChild(coins, kBarZ);
     const engine::Size coinSize = coins->getContentSize();
-    engine::Sprite* diamond = picture(kDiamond);
+    engine::Sprite* diamond = barPicture(kBarDiamond);
     diamond->setPosition(0, coinSize.height / 2);
     coins->addChild(diamond, 0);
-    coinPlusButton = engine::ui::Button::create(kPlus);
-    coinPlusButton->setName(kPlusName);
+    coinPlusButton = engine::ui::Button::create(kBarPlus);
+    coinPlusButton->setName(kBarPlusName);
     coinPlusButton->setPosition(coinSize.width, coinSize.height / 2 - 2);
     coins->addChild(coinPlusButton, 2);
     coinPlusButton->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) {
@@ -196,20 +196,20 @@ void LevelScene::initTop()
     coinLabel->setPosition(coinSize.width / 2, coinSize.height / 2);
     coins->addChild(coinLabel, kBarZ);
 
-    if (w < kDesignWidth) {
-        lifePanel->setScale(w / kDesignWidth);
-        coins->setScale(w / kDesignWidth);
+    if (w < kBarDesignWidth) {
+        lifePanel->setScale(w / kBarDesignWidth);
+        coins->setScale(w / kBarDesignWidth);
     }
     // Each panel keeps its gap from the part that sticks out of it: the "+"
     // on the right of the coins, the heart on the left of the lives.
     const engine::Rect coinBox = coins->getBoundingBox();
     const float plusWidth = coinPlusButton->getBoundingBox().size.width;
-    coins->setPosition(w - coinBox.size.width / 2 - plusWidth * coins->getScaleX() / 2 - kEdgeGap,
-                       h - coinBox.size.height / 2 - kEdgeGap - static_cast<float>(topOffset));
+    coins->setPosition(w - coinBox.size.width / 2 - plusWidth * coins->getScaleX() / 2 - kBarEdgeGap,
+                       h - coinBox.size.height / 2 - kBarEdgeGap - static_cast<float>(topOffset));
     const engine::Rect lifeBox = lifePanel->getBoundingBox();
     const float heartWidth = heartSprite->getBoundingBox().size.width;
-    lifePanel->setPosition(lifeBox.size.width / 2 + heartWidth * lifePanel->getScaleX() / 2 + kEdgeGap,
-                           h - lifeBox.size.height / 2 - kEdgeGap - static_cast<float>(topOffset));
+    lifePanel->setPosition(lifeBox.size.width / 2 + heartWidth * lifePanel->getScaleX() / 2 + kBarEdgeGap,
+                           h - lifeBox.size.height / 2 - kBarEdgeGap - static_cast<float>(topOffset));
 
     updata(0);
     askPayEstimate(kPayBar);
@@ -262,7 +262,7 @@ void LevelScene::payEstimateAnswer(int value)
         return;
     }
     // The video gift opens without the flag, so the tags count too.
-    const bool popupUp = std::any_of(std::begin(kMapPopupTags), std::end(kMapPopupTags),
+    const bool popupUp = std::any_of(std::begin(kBarPopupTags), std::end(kBarPopupTags),
                                      [this](int tag) { return getChildByTag(tag) != nullptr; });
     if (popLayer || popupUp) {
         platform::log("LevelScene: pay_estimate answered the lives \"+\" after another pop-up opened; none added");
@@ -285,7 +285,7 @@ void LevelScene::onLifePlus()
         platform::log("LevelScene: the lives \"+\" still waits for pay_estimate");
         return;
     }
-    if (storedLife(kFullLives) > 0) {
+    if (barStoredLife(kBarFullLives) > 0) {
         popLayer = true;
         addMapPopup(LifeLayer::create(), kTagLives, "lives pop-up");
         return;
@@ -329,41 +329,41 @@ void LevelScene::updata(float)
     LifeSystem* lives = LifeSystem::getInstance();
     bool grey = false;
     if (!lives->isTimeOne) {
-        setText(lifeLabel, "");
-        setPicture(heartSprite, kHeartUnlimited);
-        setShown(lifeFullSprite, false);
-        setShown(lifeTimeLabel, true);
+        barSetText(lifeLabel, "");
+        barSetPicture(heartSprite, kBarHeartUnlimited);
+        barShow(lifeFullSprite, false);
+        barShow(lifeTimeLabel, true);
         const int left = std::max(0, lives->timeOver - lives->timeNow);
         if (lives->timeNow == 0) {
-            setText(lifeTimeLabel, minutesSeconds(0));
-        } else if (left < kHour) {
+            barSetText(lifeTimeLabel, minutesSeconds(0));
+        } else if (left < kBarHour) {
             lifeTimeLabel->setScale(1.0f);
-            setText(lifeTimeLabel, minutesSeconds(left));
+            barSetText(lifeTimeLabel, minutesSeconds(left));
         } else {
-            lifeTimeLabel->setScale(kLongCountdownScale);
-            setText(lifeTimeLabel, hoursMinutesSeconds(left));
+            lifeTimeLabel->setScale(kBarLongCountdownScale);
+            barSetText(lifeTimeLabel, hoursMinutesSeconds(left));
         }
         grey = true;
     } else {
-        setText(lifeLabel, std::to_string(storedLife(0)));
+        barSetText(lifeLabel, std::to_string(barStoredLife(0)));
         const int count = lives->getLife();
-        if (count >= kFullLives) {
-            setPicture(heartSprite, kHeart);
-            setText(lifeLabel, std::to_string(kFullLives));
-            setShown(lifeTimeLabel, false);
-            setShown(lifeFullSprite, true);
+        if (count >= kBarFullLives) {
+            barSetPicture(heartSprite, kBarHeart);
+            barSetText(lifeLabel, std::to_string(kBarFullLives));
+            barShow(lifeTimeLabel, false);
+            barShow(lifeFullSprite, true);
             grey = true;
         } else if (lives->timeNow != 0) {
-            setPicture(heartSprite, kHeart);
-            setShown(lifeFullSprite, false);
-            setText(lifeTimeLabel, minutesSeconds(std::max(0, lives->lifeInterval - lives->timeNow)));
+            barSetPicture(heartSprite, kBarHeart);
+            barShow(lifeFullSprite, false);
+            barSetText(lifeTimeLabel, minutesSeconds(std::max(0, lives->lifeInterval - lives->timeNow)));
         }
     }
     // Greyed for the rest of the visit: nothing gives the "+" back its touches.
     if (grey && lifePanel && lifePanel->isTouchEnabled() && lifePlusButton && lifePlusButton->isTouchEnabled()) {
         lifePlusButton->setTouchEnabled(false);
-        if (auto* plus = dynamic_cast<engine::ui::Button*>(lifePanel->getChildByName(kPlusName))) {
-            plus->loadTextures(kPlusGrey, kPlusGrey);
+        if (auto* plus = dynamic_cast<engine::ui::Button*>(lifePanel->getChildByName(kBarPlusName))) {
+            plus->loadTextures(kBarPlusGrey, kBarPlusGrey);
         }
     }
 
@@ -375,7 +375,7 @@ void LevelScene::updata(float)
     if (weekSecondsLeft >= 1) {
         const long long drop = moved > 1 ? moved : 1;
         weekSecondsLeft = static_cast<int>(std::max<long long>(0, weekSecondsLeft - drop));
-        setText(weekTimeLabel, hoursMinutesSeconds(weekSecondsLeft));
+        barSetText(weekTimeLabel, hoursMinutesSeconds(weekSecondsLeft));
     }
 }
 
@@ -384,7 +384,7 @@ void LevelScene::updataCoin(float)
     const int next = coinCounterStep(shownCoins, PropSystem::getInstance()->coin);
     if (next != shownCoins) {
         shownCoins = next;
-        setText(coinLabel, std::to_string(shownCoins));
+        barSetText(coinLabel, std::to_string(shownCoins));
     }
     if (SDKUtil::getInstance()->giftPending) {
         popGiftLayer();
@@ -395,11 +395,11 @@ void LevelScene::popGiftLayer()
 {
     auto& store = engine::PlayerStore::getInstance();
     const int level = store.getIntegerForKey("maxlevel", 1);
-    const int videos = mapVideoNum();
+    const int videos = barMapVideoNum();
     const int coins = PropSystem::getInstance()->coin;
     SDKUtil::getInstance()->giftPending = false;
 
-    if (level >= kVideoGiftLevel && videos >= 1 && coins <= kPoorCoins) {
+    if (level >= kVideoGiftLevel && videos >= 1 && coins <= kGiftPoorCoins) {
         if (getChildByTag(kTagShop)) {
             platform::log("LevelScene: a layer already holds tag %d; no video gift after the shop", kTagShop);
             return;
@@ -411,7 +411,7 @@ void LevelScene::popGiftLayer()
         }
         return;
     }
-    if (level < kPackOfferLevel || popLayer) {
+    if (level < kGiftPackLevel || popLayer) {
         return;
     }
     if (!store.getBoolForKey("super_offer", false)) {
@@ -426,10 +426,10 @@ void LevelScene::popGiftLayer()
 void LevelScene::updateSpinTime(float)
 {
     const int now = TimeManager::instance->getCurrentTime();
-    engine::Node* badge = spinButton ? spinButton->getChildByName(kSpinBadge) : nullptr;
+    engine::Node* badge = spinButton ? spinButton->getChildByName(kBarSpinBadge) : nullptr;
     engine::Node* strip = spinCountdownLabel ? spinCountdownLabel->getParent() : nullptr;
     if (freeSpinReady || videoSpinReady) {
-        setShown(badge, true);
+        barShow(badge, true);
         return;
     }
     if (!TimeManager::instance->IsSameDayWithSpin()) {
@@ -441,10 +441,10 @@ void LevelScene::updateSpinTime(float)
     const int elapsed = std::max(0, now - spinTime);
     if (elapsed > kWheelVideoWait) {
         videoSpinReady = true;
-        setShown(strip, false);
+        barShow(strip, false);
         return;
     }
-    setText(spinCountdownLabel, minutesSeconds(kWheelVideoWait - elapsed));
-    setShown(strip, true);
-    setShown(badge, false);
+    barSetText(spinCountdownLabel, minutesSeconds(kWheelVideoWait - elapsed));
+    barShow(strip, true);
+    barShow(badge, false);
 }

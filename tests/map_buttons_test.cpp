@@ -388,13 +388,18 @@ TEST_F(MapButtonsTest, TheNativeIconIsReadOnlyFromOnePlainPicture)
         }
     }
 
+    // A tap on the icon is the ad library's to follow.
+    tap(bar->nativeAdButton);
+    EXPECT_EQ(calls("onNativeIconAdClick").size(), 1u);
+
     // An empty path stops at once; a map without the slot says so.
     buildMap(10);
     platform::LogCapture log;
     bar->hasURLCallBack("");
     EXPECT_TRUE(log.contains("get into hasURLCallBack"));
     EXPECT_FALSE(log.contains("str is not null"));
-    bar->removeChildByTag(LevelScene::kNativeAdTag);
+    bar->nativeAdButton->removeFromParent();
+    bar->nativeAdButton = nullptr;
     bar->hasURLCallBack(png);
     EXPECT_TRUE(log.contains("can't find btnNativeIcon"));
     EXPECT_TRUE(calls("onNativeIconAdShow").empty());

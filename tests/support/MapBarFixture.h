@@ -14,6 +14,8 @@
 
 class MapBarTest : public MapPopupTest {
 protected:
+    static constexpr int kNativeSlotTag = 100;
+
     void TearDown() override
     {
         LifeSystem::resetForTests();
@@ -54,7 +56,7 @@ protected:
         bar->nativeAdButton = engine::ui::Button::create("CCOpacity.png");
         bar->nativeAdButton->setContentSize(engine::Size(100, 100));
         bar->nativeAdButton->setPosition(bar->winSize.width - 90, 450);
-        bar->addChild(bar->nativeAdButton, 2, LevelScene::kNativeAdTag);
+        bar->addChild(bar->nativeAdButton, 2, kNativeSlotTag);
 
         bar->initGift();
         bar->initJnh();
