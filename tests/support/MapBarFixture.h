@@ -30,6 +30,9 @@ protected:
         platform::JavaSide::deliverPending();
         step();
         platform::JavaSide::clearJournal();
+        // As the map's set-up starts: no pop-up up, no show running.
+        LevelScene::popLayer = false;
+        LevelScene::rewarding = false;
         auto& store = engine::PlayerStore::getInstance();
         store.setIntegerForKey("maxlevel", level);
         LifeSystem::getInstance();
