@@ -124,15 +124,50 @@ public:
     void popGiftLayer();
     // The map's actions waiting on "pay_estimate" (pendingSwitchAction, the offer buttons).
     void payEstimateAnswer(int value);
+    // The answers to the switches the bar and the side buttons ask: "pay_estimate"
+    // and "incentive_ad" here, any other name goes on to switchWork.
+    bool barSwitch(const std::string& name, int value);
+    // Asks "pay_estimate" for one of the pending actions below.
+    void askPayEstimate(int action);
+    void onLifePlus();
+    void onCoinPlus();
+    // Hides the gift-pack buttons (found by name, so a bought or missing one is fine).
+    void hideGiftButtons();
+    // Adds a map pop-up at z 500 under tag (0: none); a null one clears popLayer.
+    void addMapPopup(engine::Node* popup, int tag, const char* what);
+
+    // pendingSwitchAction's values: what waits for the "pay_estimate" answer.
+    static constexpr int kPayNone = -1;     // the offer column (its answer only hides the packs)
+    static constexpr int kPayLives = 1;     // the lives "+" with no life left
+    static constexpr int kPayBar = 2;       // the bar just built
+    static constexpr int kWheelVideoWait = 3000; // seconds between video spins
+    static constexpr int kBarZ = 10;
 
     bool freeSpinReady = false;
     bool videoSpinReady = false;
     int spinTime = 0;
     engine::Label* spinCountdownLabel = nullptr;
+    // The latest unanswered "pay_estimate" question's action (kPayNone when none waits).
     int pendingSwitchAction = -1;
+    // Every unanswered "pay_estimate" question of this map, in asking order:
+    // answers come one per question, in that order. The column and the bar
+    // ask once per visit and the lives "+" asks again only once answered.
+    static constexpr int kMaxPayAsks = 3;
+    int payAsks[kMaxPayAsks] = {};
+    int payAskCount = 0;
+    engine::ui::Button* lifePanel = nullptr;
+    engine::Sprite* heartSprite = nullptr;
+    engine::Label* lifeLabel = nullptr;
+    engine::Label* lifeTimeLabel = nullptr;
+    engine::Sprite* lifeFullSprite = nullptr;
+    engine::ui::Button* lifePlusButton = nullptr;
     // The top bar's coin panel.
     engine::Node* coinPanel = nullptr;
+    engine::ui::Button* coinPlusButton = nullptr;
+    engine::Label* coinLabel = nullptr;
     int shownCoins = 0;
+    // The wall clock (seconds) at the previous one-second tick (0 before the first).
+    long long lastBarTick = 0;
 
     // ---- map/MapButtons.cpp: offer, event and video buttons, the native icon ad ----
     void initGift();
@@ -140,6 +175,15 @@ public:
     void initVideo();
     void hasVideo(bool shown);
     void hasURLCallBack(const std::string& path);
+    void onCarnivalTap();
+    // The spotlight on the carnival button and the pointing hand, once ever.
+    void showCarnivalGuide(engine::Node* carnival);
+
+    static constexpr int kGiftLevel = 10;      // both packs from here
+    static constexpr int kCarnivalLevel = 31;  // the carnival button from here
+    static constexpr int kCarnivalOpen = 50;   // locked below this
+    static constexpr int kVideoGiftLevel = 22; // the video gift from here
+    static constexpr int kMapVideosPerDay = 5;
 
     engine::ui::Button* nativeAdButton = nullptr;
     engine::Label* weekTimeLabel = nullptr;

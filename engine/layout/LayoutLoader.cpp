@@ -1,5 +1,6 @@
 #include "engine/layout/LayoutLoader.h"
 
+#include "engine/animation/Armature.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -267,6 +268,42 @@ bool readPicture(const json& j, std::string& name, TextureResType& type, const C
     return false;
 }
 
+// An editor armature placed in the layout, playing one of its movements. Its
+// data is looked up by name; "file" registers it first when nothing is under
+// that name yet. Without data the node stays a plain one, so the layout's
+// other nodes still load.
+Node* makeArmature(const json& j, const Ctx& ctx)
+{
+    std::string name;
+    if (!getString(j, "armature", name, ctx) || name.empty()) {
+        platform::log("CSLoader: %s: node '%s': an armature without \"armature\", made a plain node",
+                      ctx.source.c_str(), ctx.node.c_str());
+        return Node::create();
+    }
+    ArmatureDataManager* data = ArmatureDataManager::getInstance();
+    std::string file;
+    if (!data->getArmatureData(name) && getString(j, "file", file, ctx)) {
+        data->addArmatureFileInfo(file);
+    }
+    if (!data->getArmatureData(name)) {
+        platform::log("CSLoader: %s: node '%s': no armature '%s' is loaded, made a plain node", ctx.source.c_str(),
+                      ctx.node.c_str(), name.c_str());
+        return Node::create();
+    }
+    Armature* armature = Armature::create(name);
+    int index = 0;
+    getInt(j, "animation", index, ctx);
+    bool loop = true;
+    getBool(j, "loop", loop, ctx);
+    if (index >= 0 && index < armature->getAnimation()->getMovementCount()) {
+        armature->getAnimation()->playWithIndex(index, -1, loop ? 1 : 0);
+    } else if (index >= 0) {
+        platform::log("CSLoader: %s: node '%s': armature '%s' has no animation %d, left still", ctx.source.c_str(),
+                      ctx.node.c_str(), name.c_str(), index);
+    }
+    return armature;
+}
+
 Node* makeNode(const std::string& kind, const json& j, Ctx& ctx, bool& sizeFromPicture)
 {
     sizeFromPicture = false;
@@ -438,6 +475,9 @@ Node* makeNode(const std::string& kind, const json& j, Ctx& ctx, bool& sizeFromP
             bar->setDirection(dir == "right" ? ui::LoadingBar::Direction::RIGHT : ui::LoadingBar::Direction::LEFT);
         }
         return bar;
+    }
+    if (kind == "Armature") {
+        return makeArmature(j, ctx);
     }
     platform::log("CSLoader: %s: node '%s': unknown kind '%s', made a plain node", ctx.source.c_str(),
                   ctx.node.c_str(), kind.c_str());
