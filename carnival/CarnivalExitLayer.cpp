@@ -1,0 +1,6 @@
+#include "carnival/CarnivalExitLayer.h"
+
+bool CarnivalExitLayer::init()
+{
+    return BaseLayer::init();
+}

@@ -1,0 +1,6 @@
+#include "carnival/CarnivalWinLayer.h"
+
+bool CarnivalWinLayer::init()
+{
+    return BaseLayer::init();
+}
