@@ -61,6 +61,8 @@ protected:
         director()->runWithScene(scene);
         director()->stepFrame();
         map = LevelScene::myLevelScene;
+        // Opened by its button on an idle map: the queue's own opening is called off.
+        map->stopAllActions();
         LevelScene::popLayer = true;
         screen = PuzzleLayer::create();
         if (screen) {
@@ -321,7 +323,10 @@ TEST_F(PuzzleScreenTest, CloseWaitsWhileBusyThenPopsOutIntoTheQueue)
     release(close);
     step(0.5f);
     EXPECT_EQ(map->getChildByTag(PuzzleLayer::kTag), nullptr);
-    EXPECT_FALSE(LevelScene::popLayer);
+    // The close cleared the flag and ran the queue: with nothing else due,
+    // its next run opened the pre-level pop-up, which holds the flag now.
+    EXPECT_NE(map->getChildByTag(LevelScene::kTagPlay), nullptr);
+    EXPECT_TRUE(LevelScene::popLayer);
     EXPECT_EQ(onDisk("PiecesInf"), "0200000000000000");
 }
 
