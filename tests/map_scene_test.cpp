@@ -72,6 +72,20 @@ TEST_F(MapScene, SetUpEndsAnyRunAndClearsTheFlagsItOwns)
     EXPECT_EQ(store().getIntegerForKey("life", -1), 5);
 }
 
+TEST_F(MapScene, ANewLevelHoldsThePopUpsForItsUnlock)
+{
+    LevelScene::unlockNew = true;
+    openAt(12);
+    EXPECT_FALSE(LevelScene::unlockNew);
+    EXPECT_TRUE(LevelScene::popLayer);
+    EXPECT_FALSE(map->playButton->isTouchEnabled());
+    // The queue waits for the unlock's end, which runs it.
+    wait(0.15);
+    EXPECT_EQ(popup(LevelScene::kTagPlay), nullptr);
+    tap(map->dailyButton);
+    EXPECT_EQ(popup(LevelScene::kTagDaily), nullptr);
+}
+
 TEST_F(MapScene, StoredLevelAndPictureAreReadWithinTheirRanges)
 {
     struct Case {
@@ -352,6 +366,26 @@ TEST_F(MapScene, PuzzleAndPlayTapsTakeTheGuideArrowDown)
         EXPECT_EQ(named("arrow"), nullptr) << viaPlay;
         EXPECT_NE(popup(viaPlay ? LevelScene::kTagPlay : LevelScene::kTagPuzzle), nullptr) << viaPlay;
     }
+}
+
+TEST_F(MapScene, APopUpThatCannotBeBuiltLeavesTheButtonsWorking)
+{
+    openAt(9);
+    wait(1.0);
+    popup(LevelScene::kTagPlay)->removeFromParent();
+    LevelScene::popLayer = false;
+    // The puzzle screen's layout is missing from the pack now.
+    const std::filesystem::path empty = makeTempDir("map-no-layouts");
+    engine::FileUtils::getInstance().setAssetRoot(empty.string());
+    platform::LogCapture log;
+    tap(map->puzzleButton);
+    engine::FileUtils::getInstance().setAssetRoot(PRALINOR_SOURCE_DIR "/assets");
+    std::filesystem::remove_all(empty);
+    EXPECT_EQ(popup(LevelScene::kTagPuzzle), nullptr);
+    EXPECT_FALSE(LevelScene::popLayer);
+    EXPECT_TRUE(log.contains("LevelScene: the puzzle screen could not be built"));
+    tap(map->dailyButton);
+    EXPECT_NE(popup(LevelScene::kTagDaily), nullptr);
 }
 
 // ---------------------------------------------------------------- leaving
