@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Sprite;
@@ -86,6 +87,39 @@ public:
     bool playLocked = false;
     int pieceLevels[kPieceLevelCount] = {};
 
+    // "maxlevel" as the map reads it: 1 (never played) to 601 (every level done).
+    static int readMaxLevel();
+    // The picture behind the map (1..8) for the stored "PuzzleIndex".
+    static int backgroundPicture();
+    // The picture as a sprite, or an empty one (with a log line) when the pack lacks it.
+    static engine::Sprite* mapPicture(const std::string& path);
+    bool isPieceLevel(int level) const;
+    // Play takes the off picture and shows the unlock tip instead of opening.
+    void lockPlay();
+    // The unlock tip over the bottom bar, with the arrow over the puzzle button.
+    void showUnlockTip();
+    void hideUnlockTip();
+    // The guide arrow "arrow", bobbing 200 above `over` (replaces one already up).
+    void addGuideArrow(engine::Node* over);
+    // Removes the map's child of that name, if it is there.
+    void removeNamed(const char* name);
+
+    static constexpr int kLastLevel = 600;
+    static constexpr int kAllDoneLevel = kLastLevel + 1;
+    static constexpr int kBackgroundZ = -1000;
+    static constexpr int kBottomBarZ = 19;
+    static constexpr int kBarButtonZ = 2;
+    static constexpr int kNativeAdZ = 2;
+    static constexpr int kNativeAdTag = 100;
+    static constexpr int kGuideZ = 9999; // the arrow and the unlock tip
+    static constexpr int kDailyLevel = 6;
+    static constexpr int kPuzzleLevel = 7;
+    static constexpr int kSpinLevel = 8;
+    static constexpr const char* kArrowName = "arrow";
+    static constexpr const char* kUnlockTipName = "unlockTip";
+    static constexpr const char* kUnlockTipLayout = "csb/UnlockTip.csb";
+    static constexpr const char* kPlayOffPicture = "level/playButtonOff.png";
+
     // ---- map/MapQueue.cpp: the pop-up decisions and the queue ----
     void checkPopLayer();
     // One run of the queue (at entry, after the unlock, after a queue pop-up closes).
@@ -94,6 +128,33 @@ public:
     bool firstQueuePass = true;
     int weekSecondsLeft = 0;
     engine::ui::Button* weekButton = nullptr;
+
+    static constexpr int kRateLevels[7] = {22, 62, 102, 161, 221, 296, 402};
+    static constexpr int kQuietLevels[7] = {81, 160, 295, 401, 501, 600, 999};
+    // A weekend challenge lasts 48 hours and runs for these "maxlevel" values.
+    static constexpr int kWeekSeconds = 172800;
+    static constexpr int kWeekFirstLevel = 22;
+    static constexpr int kWeekLastLevel = 582;
+    static constexpr float kQueueDelay = 0.1f;
+    static constexpr float kGuideSeconds = 3.0f;
+    static constexpr const char* kSpotlightName = "grade_clip";
+    static constexpr int kSpotlightZ = 100;
+
+    // A switch answer that carries the queue on (the map's other answers go elsewhere).
+    void littlegameAnswer(int value);
+    void marketAnswer(int value);
+    // Asks "littlegame"; `forQueue` tells the queue's question from the one init asks.
+    void askLittlegame(bool forQueue);
+    // Sets popLayer now and adds what `make` builds at `tag` 0.1 s later.
+    void openQueued(int tag, const char* what, bool clearRewarding, engine::Node* (*make)());
+    void openPreLevelOrGuide();
+    void showPlayGuide();
+    void showUnlockSpotlight();
+
+    // The "littlegame" questions not yet answered, oldest first: true for the
+    // queue's, false for init's (answers come back in asking order).
+    std::vector<bool> littlegameAsked;
+    int marketAsked = 0;
 
     // ---- map/MapReveal.cpp: the piece reveal and the level unlock ----
     void getNewPiece();

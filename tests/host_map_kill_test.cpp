@@ -47,6 +47,9 @@ void seedPlayer(engine::PlayerStore& s, int maxLevel, int lives, int coins)
     s.setIntegerForKey("life", lives);
     s.setIntegerForKey("coin", coins);
     s.setBoolForKey("isFirstPlayGame", false);
+    // Today's daily reward seen already (the runs' clock is 1 January 2026),
+    // so the map's queue covers the pre-level pop-up with nothing.
+    s.setIntegerForKey("Daily_Open_Last_Date", 2026001);
 }
 
 TEST(MapKill, PlaySpendsOneLifeOnDiskBeforeTheLevel)

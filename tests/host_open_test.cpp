@@ -69,6 +69,31 @@ protected:
         ASSERT_TRUE(store.flush());
         store.close();
     }
+    // A store whose every level is done: the map's queue shows nothing.
+    void allLevelsDone()
+    {
+        engine::PlayerStore& store = engine::PlayerStore::getInstance();
+        store.open(host.path("store.db"));
+        store.setIntegerForKey("maxlevel", 601);
+        ASSERT_TRUE(store.flush());
+        store.close();
+    }
+    // The dump shows the map with the pre-level pop-up its queue opened by
+    // itself (nothing else was due), and nothing of a level or the title.
+    void expectTheMapWithItsQueue(const json& dump)
+    {
+        ASSERT_FALSE(dump.is_discarded());
+        const std::vector<const json*> maps = ofClass(dump, "LevelScene");
+        ASSERT_EQ(maps.size(), 1u) << dump.dump(1).substr(0, 2000);
+        EXPECT_TRUE(ofClass(dump, "GameScene").empty());
+        EXPECT_TRUE(ofClass(dump, "StartScene").empty());
+        ASSERT_EQ(ofClass(dump, "PlayLayer").size(), 1u);
+        int onMap = 0;
+        for (const json& c : (*maps[0])["children"]) {
+            onMap += c.value("class", "") == "PlayLayer" && c.value("tag", 0) == 10000 ? 1 : 0;
+        }
+        EXPECT_EQ(onMap, 1);
+    }
     // The dump shows the map and nothing of a level or the title.
     void expectTheMapAlone(const json& dump)
     {
@@ -117,10 +142,17 @@ TEST_F(HostOpen, MapTakesTheMapExitAndLeavesTheFirstStartForLater)
         const std::string log = runTo10({"--open", "map"}, fresh ? "fresh.log" : "later.log");
         EXPECT_NE(log.find("LoadingScene: opening the map"), std::string::npos) << log;
         EXPECT_EQ(log.find("Start Level:normal"), std::string::npos) << log;
-        expectTheMapAlone(host.readJson("dump.json"));
-        // The cover the map was reached behind has gone by 10 s.
-        EXPECT_TRUE(nodesWhere(host.readJson("dump.json"), [](const json& n) { return n.value("z", 0) == 1000; })
-                        .empty());
+        expectTheMapWithItsQueue(host.readJson("dump.json"));
+        // The cover the map was reached behind has gone by 10 s; its tip has
+        // slid off the screen and faded out.
+        const json dump = host.readJson("dump.json");
+        for (const json* n : nodesWhere(dump, [](const json& n) { return n.value("z", 0) == 1000; })) {
+            EXPECT_EQ(n->value("name", "").rfind("loading_tips", 0), 0u) << n->dump().substr(0, 300);
+            for (const json& c : n->value("children", json::array())) {
+                EXPECT_EQ(c.value("opacity", 255), 0) << c.dump().substr(0, 300);
+                EXPECT_GE(c["world"][0].get<float>(), 720) << c.dump().substr(0, 300);
+            }
+        }
         EXPECT_EQ(storedValue(host.path("store.db"), "isOneComeOn1Level"), fresh ? "" : "false");
     }
     // The store the fresh run left still has its first start ahead.
@@ -176,6 +208,7 @@ TEST_F(HostOpen, PlayOfNoLevelStartsAsUsualAndPastTheLastOpensTheMapAlone)
     for (const char* n : {"601", "9999"}) {
         SCOPED_TRACE(n);
         fs::remove(host.path("store.db"));
+        allLevelsDone();
         const std::string log = runTo10({"--open", std::string("play:") + n}, "past.log");
         EXPECT_NE(log.find("LoadingScene: level " + std::string(n) +
                            " is past the last level (600): all levels are done, opening the map without the "

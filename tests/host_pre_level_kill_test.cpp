@@ -62,6 +62,9 @@ void fiveLives(engine::PlayerStore& s)
     s.setIntegerForKey("life", 5);
     s.setIntegerForKey("maxlevel", 20);
     s.setBoolForKey("has_aready_rate", true);
+    // Today's daily reward seen already (the runs' clock is 1 January 2026),
+    // so the map's queue covers the pre-level pop-up with nothing.
+    s.setIntegerForKey("Daily_Open_Last_Date", 2026001);
 }
 
 void noLife(engine::PlayerStore& s, int coins)

@@ -3,6 +3,7 @@
 #include "support/EndingFixture.h"
 
 #include "app/SDKUtil.h"
+#include "app/TimeRecorder.h"
 #include "carnival/Carnival.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -81,6 +82,12 @@ TEST_F(LoseTest, ContinueAndBackCountTheLossAndLeaveOnce)
         LevelScene::gameLose = true;
         stored("maxlevel", r.maxLevel);
         stored("failTimes", 2);
+        // The daily reward was seen today: only the after-loss offer brings it back.
+        TimeRecorder::recordCurrentDate("Daily_Open_Last_Date");
+        LevelScene::tryPopDaily = false;
+        LevelScene::tryPopSpin = false;
+        LevelScene::popDaily = false;
+        LevelScene::popSpin = false;
         LoseLayer* l = lose();
         ASSERT_NE(l, nullptr);
         EXPECT_FALSE(LevelScene::gameLose) << "cleared when the pop-up is built";
@@ -101,8 +108,14 @@ TEST_F(LoseTest, ContinueAndBackCountTheLossAndLeaveOnce)
         EXPECT_EQ(onDiskInt("failTimes"), 3);
         EXPECT_EQ(hubShown(), r.hub);
         EXPECT_EQ(mapShown(), !r.hub);
-        EXPECT_EQ(LevelScene::tryPopDaily, r.mapFlags);
-        EXPECT_EQ(LevelScene::tryPopSpin, r.mapFlags);
+        // The new map took both after-loss offers: the daily reward opened
+        // and the wheel waits in the queue behind it.
+        wait(0.2);
+        EXPECT_FALSE(LevelScene::tryPopDaily);
+        EXPECT_FALSE(LevelScene::tryPopSpin);
+        LevelScene* map = mapShown() ? LevelScene::myLevelScene : nullptr;
+        EXPECT_EQ(map && map->getChildByTag(LevelScene::kTagDaily), r.mapFlags);
+        EXPECT_EQ(LevelScene::popSpin, r.mapFlags);
         EXPECT_EQ(LevelScene::gameLose, !r.hub);
         EXPECT_EQ(calls("showInterstitial").size(), r.interstitial ? 1u : 0u);
         EXPECT_EQ(LevelScene::freeBoots, 0);

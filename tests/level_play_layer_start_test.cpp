@@ -92,6 +92,8 @@ TEST_P(PlayLayerNoLifeTest, OffersLivesAndSpendsNothing)
     const NoLifeCase& c = GetParam();
     configure([&](JavaSideConfig& j) { j.switches["pay_estimate"] = c.payEstimate; });
     store().setIntegerForKey("life", c.life);
+    // A saved game with that count: the lives service starts over it.
+    LifeSystem::resetForTests();
     setGrades(true, true, true);
     PlayLayer* layer = open(20);
     ASSERT_NE(layer, nullptr);

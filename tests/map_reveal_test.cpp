@@ -1,7 +1,7 @@
 // The won piece's reveal on the map (its timings, the claim, the flight into
 // the puzzle button, the puzzle screen or the first guide), the two piece
 // counters, and the unlock animation of a newly reached level on Play.
-#include "support/MapSceneFixture.h"
+#include "support/MapIdleFixture.h"
 
 #include "engine/particles/Particles.h"
 #include "puzzle/PuzzleLayer.h"
@@ -26,7 +26,7 @@ void PrintTo(const CountCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PieceCountTest : public MapSceneTest, public ::testing::WithParamInterface<CountCase> {};
+class PieceCountTest : public MapIdleTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(PieceCountTest, CountsWonAndUnplacedPiecesOfTheFirstSixteen)
 {
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"OddCharactersReadAsNotWon", "1x2?000000000000", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MapSceneTest, CountersOnlyReadAShortStoredValue)
+TEST_F(MapIdleTest, CountersOnlyReadAShortStoredValue)
 {
     setPieces("1122");
     flush();
@@ -59,7 +59,7 @@ TEST_F(MapSceneTest, CountersOnlyReadAShortStoredValue)
 
 // ---------------------------------------------------------------- the reveal
 
-class RevealTest : public MapSceneTest {
+class RevealTest : public MapIdleTest {
 protected:
     // As the queue starts it: the piece is already stored as won.
     void reveal(int level, int piece, const std::string& pieces = "0000100000000000")
@@ -283,7 +283,7 @@ TEST_F(RevealTest, SecondClaimTapDoesNothing)
 
 // ---------------------------------------------------------------- the unlock
 
-class UnlockTest : public MapSceneTest {
+class UnlockTest : public MapIdleTest {
 protected:
     // As the map's entry starts it after a win that reached a new level.
     void unlock(int level)

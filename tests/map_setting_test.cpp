@@ -1,7 +1,7 @@
 // The map's fold-out settings menu on the bottom bar: its build from the
 // stored switches, the gear's fold-out and fold-back with the busy guard and
 // the pop-up guard, the backdrop, the two switches and quit to the title.
-#include "support/MapSceneFixture.h"
+#include "support/MapIdleFixture.h"
 
 #include "app/StartScene.h"
 
@@ -14,7 +14,7 @@ using engine::ui::Button;
 
 const Vec2 kPlace(80, 200);
 
-class MapSettingTest : public MapSceneTest {
+class MapSettingTest : public MapIdleTest {
 protected:
     static std::string frameOf(Button* b) { return b->getNormalRenderer()->getPictureName(); }
 

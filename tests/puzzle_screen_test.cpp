@@ -206,7 +206,10 @@ TEST_F(PuzzleScreenTest, CloseWaitsWhileBusyThenPopsOutIntoTheQueue)
     release(close);
     step(0.5f);
     EXPECT_EQ(map->getChildByTag(PuzzleLayer::kTag), nullptr);
-    EXPECT_FALSE(LevelScene::popLayer);
+    // The close cleared the flag and ran the queue: with nothing else due,
+    // its next run opened the pre-level pop-up, which holds the flag now.
+    EXPECT_NE(map->getChildByTag(LevelScene::kTagPlay), nullptr);
+    EXPECT_TRUE(LevelScene::popLayer);
     EXPECT_EQ(onDisk("PiecesInf"), "0200000000000000");
 }
 

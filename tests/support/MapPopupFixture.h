@@ -98,6 +98,10 @@ protected:
         step();
         map = LevelScene::myLevelScene;
         ASSERT_NE(map, nullptr);
+        // The map's own questions and its cover's sound are behind us: the
+        // journals hold only what the pop-up under test does.
+        platform::JavaSide::clearJournal();
+        engine::AudioEngine::getInstance()->clearJournal();
     }
 
     void TearDown() override

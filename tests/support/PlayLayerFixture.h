@@ -52,7 +52,11 @@ protected:
         map = LevelScene::create();
         scene->addChild(map);
         director()->runWithScene(scene);
+        // The map idle: its queue's own pre-level pop-up is called off (the
+        // tests open theirs) and its questions are answered before they start.
+        map->stopAllActions();
         director()->stepFrame();
+        answer();
         store().setIntegerForKey("life", 5);
     }
     void TearDown() override

@@ -58,6 +58,8 @@ protected:
         director()->runWithScene(scene);
         director()->stepFrame();
         map = LevelScene::myLevelScene;
+        // Opened by its button on an idle map: the queue's own opening is called off.
+        map->stopAllActions();
         LevelScene::popLayer = true;
         screen = PuzzleLayer::create();
         if (screen) {

@@ -62,14 +62,18 @@ protected:
         SDKUtil::getInstance()->giftPending = false;
     }
 
-    // The scaffolding map as the running scene.
+    // The map as the running scene, idle: the pre-level pop-up its queue
+    // would open 0.1 s in is called off, so the shops meet the map as a
+    // player has it after closing that pop-up. The journal starts empty.
     LevelScene* openMap()
     {
         engine::Scene* s = engine::Scene::create();
         LevelScene* map = LevelScene::create();
         s->addChild(map);
         director()->runWithScene(s);
+        map->stopAllActions();
         director()->stepFrames(2);
+        platform::JavaSide::clearJournal();
         return map;
     }
     // Level `level` running, past its opening cover.
