@@ -166,8 +166,6 @@ public:
 
     static constexpr int kRevealZ = 501;   // the reveal's light, effect, piece and halo
     static constexpr int kClaimZ = 502;
-    static constexpr int kGuideZ = 9999;   // guide arrow and unlock tip
-    static constexpr float kGuideSeconds = 3.0f;
 
     // The reveal's nodes while it runs (children of the map layer).
     engine::ui::Layout* revealCurtain = nullptr;
