@@ -46,7 +46,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 24;
-constexpr int kMission = 5;
+// A mission whose passing pays no path gift, so the hub adds no coins of its own.
+constexpr int kMission = 4;
 constexpr int kCoins = 40;
 constexpr const char* kNow = "2026-03-02 10:00:00";
 
