@@ -370,6 +370,7 @@ TEST_F(CarnivalWinTest, NextLeavesOnceForANewHubWithTheWinsInterstitial)
     EXPECT_FALSE(w->btnDouble->isTouchEnabled());
     tap(w->btnNext);
     EXPECT_EQ(sounds("music/guochang.mp3"), 1) << "one cover";
+    EXPECT_EQ(sounds("music/click.mp3"), 2) << "the button's click and the leave's";
     EXPECT_TRUE(calls("showInterstitial").empty()) << "asked once the cover has closed";
     wait(1.0);
     EXPECT_TRUE(running<Carnival>());
