@@ -1,8 +1,10 @@
 #!/bin/sh
 # Writes the level endings' part of the demo asset pack: the win pop-up's
 # layout "csb/win_layer.csb" (panel, title, the reward "rewardBG"/"rewardNum",
-# the buttons "btnNext" and "btnDouble", and its opening timeline: frames
-# 0-85 at 60 fps with the event "finish" at 85), the lose pop-up's layout
+# the buttons "btnNext" and "btnDouble", and its timeline at 60 fps: the
+# level-won opening over frames 0-85 with the event "finish" at 85, then the
+# title's bounce up to frame 140, where the carnival's mission-won pop-up,
+# which shares the layout, ends its longer opening), the lose pop-up's layout
 # "csb/lose_layer.csb" (the panel "bg_4" holding "Button_1" back to the map,
 # "Button_2" continue and "Button_3" the video retry with its glow
 # "boom013_10"), the picture-manifest entries of their art, the double's
@@ -24,7 +26,8 @@ mkdir -p "$root/csb"
 # ---------------------------------------------------------------- win layout
 # The root sits at the window's centre, so every child stands relative to it.
 # The opening grows the panel in, drops the title, fades the reward in and
-# then the buttons; the double button's visibility is the pop-up's own.
+# then the buttons; the double button's visibility is the pop-up's own. The
+# title's bounce after frame 85 is seen only by a pop-up that plays on to 140.
 cat > "$root/csb/win_layer.csb" <<'JSON'
 {
   "root": {
@@ -44,7 +47,7 @@ cat > "$root/csb/win_layer.csb" <<'JSON'
     ]
   },
   "timeline": {
-    "fps": 60, "duration": 85,
+    "fps": 60, "duration": 140,
     "events": [{"frame": 85, "name": "finish"}],
     "tracks": [
       {"node": "bg", "property": "scale", "keys": [[0, 0.3], [12, 1.1], [18, 1]]},
@@ -52,7 +55,8 @@ cat > "$root/csb/win_layer.csb" <<'JSON'
       {"node": "title", "property": "position", "keys": [[0, [0, 760]], [20, [0, 400]]]},
       {"node": "stars", "property": "scale", "keys": [[0, 0], [20, 0], [34, 1.2], [40, 1]]},
       {"node": "rewardBG", "property": "opacity", "keys": [[0, 0], [40, 0], [55, 255]]},
-      {"node": "btnNext", "property": "opacity", "keys": [[0, 0], [60, 0], [85, 255]]}
+      {"node": "btnNext", "property": "opacity", "keys": [[0, 0], [60, 0], [85, 255]]},
+      {"node": "title", "property": "scale", "keys": [[0, 1], [85, 1], [112, 1.12], [140, 1]]}
     ]
   }
 }
