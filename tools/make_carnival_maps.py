@@ -36,7 +36,7 @@ PLAN = {
             grow=(0, 0, 0)),
     3: dict(size=((7, 8), (8, 9)), kinds=["floor", "sugar", "obstacle"], spare=0.9, sugar=6, egg=0, grow=(0, 0, 0)),
     4: dict(size=((8, 8), (8, 9)), kinds=["cage", "haystack", "jelly"], spare=0.9, sugar=0, egg=3, grow=(0, 0, 0)),
-    5: dict(size=((8, 9), (9, 9)), kinds=["growing"], spare=0.85, sugar=0, egg=4, grow=(1, 1, 1)),
+    5: dict(size=((8, 9), (9, 9)), kinds=["growing", "cage"], spare=0.85, sugar=0, egg=4, grow=(1, 1, 1)),
     6: dict(size=((8, 9), (9, 10)), kinds=["jelly", "bubble", "sugar", "floor"], spare=0.8, sugar=8, egg=0,
             grow=(0, 0, 0)),
     7: dict(size=((9, 9), (9, 10)), kinds=["gift", "kala", "obstacle"], spare=0.75, sugar=0, egg=0, grow=(0, 2, 0)),
@@ -83,7 +83,7 @@ def variant(m, v, attempt):
         if code == 82:
             amount = max(3, move // 8)
         final.append((code, amount))
-    if len(final) < 4 and (not final or r.chance(60)):
+    if len(final) < 4 and (not final or m == 5 or r.chance(60)):
         final.append((11 + r.below(colours), ml.round5(move * plan["spare"] * r.between(50, 70) / 100)))
     final = final[:4]
     star = (1500 + 400 * m, 3000 + 800 * m, 4500 + 1200 * m)
