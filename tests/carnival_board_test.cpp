@@ -8,6 +8,7 @@
 
 #include "carnival/CarnivalWinLayer.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
@@ -227,6 +228,34 @@ TEST_F(CarnivalBoardTest, TheDisplayIsTheCarnivals)
     for (int i = 0; i < k->targetCount; ++i) {
         ASSERT_TRUE(k->targetIcons[i]) << "target " << i;
         EXPECT_EQ(k->targetIcons[i]->getParent(), bar);
+    }
+}
+
+TEST_F(CarnivalBoardTest, TheTopBarAndBackgroundFollowTheWindowsWidth)
+{
+    struct Case {
+        const char* name;
+        float frameW, frameH;
+        float winW;
+        float barScale;
+        float backScale;
+    } cases[] = {
+        {"narrow 640", 900, 1800, 640, 640.0f / 720, 2.0f},
+        {"phone 720", 1080, 1920, 720, 1.0f, 2.0f},
+        {"wide 960", 1536, 2048, 960, 1.0f, 2.0f * 960 / 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GLView* view = engine::GLView::createWithFrameSize("test", engine::Size(c.frameW, c.frameH));
+        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FIXED_HEIGHT);
+        director()->setOpenGLView(view);
+        CarnivalGame* k = startMission(7).board.get();
+        ASSERT_TRUE(k);
+        ASSERT_NEAR(k->winSize.width, c.winW, 0.01);
+        EXPECT_FLOAT_EQ(k->topBar->getScale(), c.barScale);
+        ASSERT_TRUE(k->background);
+        EXPECT_FLOAT_EQ(k->background->getScale(), c.backScale);
+        EXPECT_EQ(k->topBar->getPosition(), engine::Vec2(c.winW / 2, k->winSize.height - 60));
     }
 }
 
