@@ -1,24 +1,57 @@
 // Any bytes as a carnival mission map: a map and its values in range, or a
-// variant refused with a log line; never a crash, a hang or a huge allocation.
+// variant refused with a log line; and the mission's board built from it
+// (every variant the same bytes) starts or is refused. Never a crash, a hang
+// or a huge allocation.
 #include "board/BoardTypes.h"
+#include "carnival/Carnival.h"
+#include "carnival/CarnivalGame.h"
 #include "carnival/MissionMap.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/TMXTiledMap.h"
+#include "level/GameScene.h"
 #include "platform/Log.h"
+
+#include "../tests/support/GameAssets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
-void check(const uint8_t* data, size_t size)
+namespace fs = std::filesystem;
+
+// The real pack, linked, with "jiannianhua/map/" of our own; removed at exit.
+struct AssetRoot {
+    fs::path path = fs::temp_directory_path() / ("pralinor-fuzz-mission-" + std::to_string(getpid()));
+    AssetRoot()
+    {
+        const fs::path real = PRALINOR_SOURCE_DIR "/assets";
+        fs::remove_all(path);
+        fs::create_directories(path / "jiannianhua" / "map");
+        for (const fs::directory_entry& e : fs::directory_iterator(real)) {
+            if (e.path().filename() != "jiannianhua") {
+                fs::create_directory_symlink(e.path(), path / e.path().filename());
+            }
+        }
+    }
+    ~AssetRoot()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+void checkValues(const std::string_view bytes)
 {
     const std::string file = mission::mapPath(1, 1);
-    engine::RefPtr<engine::TMXTiledMap> map(
-        engine::TMXTiledMap::createWithXML(std::string_view(reinterpret_cast<const char*>(data), size), file));
+    engine::RefPtr<engine::TMXTiledMap> map(engine::TMXTiledMap::createWithXML(bytes, file));
     MissionValues values;
     if (!map || !mission::read(*map, file, values)) {
         return;
@@ -37,18 +70,36 @@ void check(const uint8_t* data, size_t size)
     }
 }
 
+void checkBoard(const fs::path& root, const std::string_view bytes)
+{
+    for (int v = 1; v <= mission::kVariants; ++v) {
+        std::ofstream(root / mission::mapPath(1, v), std::ios::binary).write(bytes.data(), bytes.size());
+    }
+    engine::FileUtils::getInstance().purgeCachedEntries();
+    engine::RefPtr<CarnivalGame> board(CarnivalGame::create());
+    if (board && (board->cols < 3 || board->cols > kBoardCols || board->rows < 3 || board->rows > kBoardRows)) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const AssetRoot root;
     static bool setup = [] {
         platform::setLogQuiet(true);
-        // External tilesets resolve under a root that holds nothing.
-        engine::FileUtils::getInstance().setAssetRoot("/nonexistent-pralinor-fuzz-root");
+        engine::Director::getInstance()->reset();
+        loadGameAssets();
+        engine::FileUtils::getInstance().setAssetRoot(root.path.string());
+        GameScene::g_sceneType = 1;
+        Carnival::g_curLevel = 1;
         return true;
     }();
     (void)setup;
-    check(data, size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    checkValues(bytes);
+    checkBoard(root.path, bytes);
     engine::AutoreleasePool::getInstance().clear();
     return 0;
 }

@@ -149,6 +149,7 @@ public:
     void write(int mission, int variant, const std::string& text) const
     {
         std::ofstream(m_root / mission::mapPath(mission, variant), std::ios::binary) << text;
+        engine::FileUtils::getInstance().purgeCachedEntries();
     }
 
 private:
