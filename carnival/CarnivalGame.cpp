@@ -8,6 +8,7 @@
 #include "carnival/Carnival.h"
 #include "carnival/CarnivalWinLayer.h"
 #include "carnival/MissionMap.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -32,9 +33,13 @@ void CarnivalGame::initData()
     int variant = static_cast<int>(lrand48() % mission::kVariants) + 1;
     for (int tried = 0; tried < mission::kVariants; ++tried, variant = mission::nextVariant(variant)) {
         const std::string file = mission::mapPath(levelNumber, variant);
+        if (!engine::FileUtils::getInstance().isFileExist(file)) {
+            platform::log("CarnivalGame: %s is missing", file.c_str());
+            continue;
+        }
         engine::TMXTiledMap* map = engine::TMXTiledMap::create(file);
         if (!map) {
-            platform::log("CarnivalGame: %s is missing, unreadable or not a map", file.c_str());
+            platform::log("CarnivalGame: %s is unreadable or not a map", file.c_str());
             continue;
         }
         MissionValues values;

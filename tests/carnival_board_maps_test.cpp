@@ -109,10 +109,10 @@ std::vector<BrokenCase> brokenCases()
 {
     const auto base = plainMission();
     return {
-        {"missing", "", "is missing, unreadable or not a map", true},
-        {"garbage bytes", std::string("\x89PNG\r\n\x1a\n\0\xff\xfe<map", 16), "is missing, unreadable or not a map",
+        {"missing", "", "CarnivalGame: jiannianhua/map/map3_2.tmx is missing", true},
+        {"garbage bytes", std::string("\x89PNG\r\n\x1a\n\0\xff\xfe<map", 16), "map3_2.tmx is unreadable or not a map",
          true},
-        {"not a map", "<?xml version=\"1.0\"?><plist><dict/></plist>", "is missing, unreadable or not a map", true},
+        {"not a map", "<?xml version=\"1.0\"?><plist><dict/></plist>", "map3_2.tmx is unreadable or not a map", true},
         {"0 x 0 board", missionMapXml(-2, -2, base), "CarnivalGame: jiannianhua/map/map3_2.tmx", true},
         {"12 x 14 board", missionMapXml(12, 14, base), "its board is 12 x 14 cells, outside 3 x 3..9 x 11", true},
         {"2 x 5 board", missionMapXml(2, 5, base), "its board is 2 x 5 cells", true},
