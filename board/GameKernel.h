@@ -727,6 +727,16 @@ protected:
     // ---- board/LevelLoad.cpp ----
     // initData could not read the level (number, record or map): init gives up.
     bool levelLoadFailed = false;
+    // `map` becomes the level's map: centred 10 points below the window's
+    // middle on the board root; rows and cols from its size less the border.
+    void placeMap(engine::TMXTiledMap* map);
+    // The wallet's tools for the tool bar; a tool whose "grade_tool_N" is not
+    // set is locked (-1).
+    void loadToolCounts();
+    // Some entry of ProbType draws a piece.
+    static bool spawnWeightsUsable();
+    // ProbType draws the first six colours alike.
+    static void firstSixColours();
 
     // ---- board/ClearPass.cpp ----
     // Pass chains running at once (the colour combinations start several);
@@ -861,6 +871,20 @@ protected:
     void logBrokenInvariants(const char* when) const;
     // Every frame: input on while the board is not at rest.
     void checkRestEachFrame(float dt);
+
+    // ---- level/BoardDisplay.cpp ----
+    // The display's parts that every board shares; each board picks its
+    // pictures and the sizes and heights of its labels.
+    // `picture` as the top bar (z -1, hanging 60 points below the window's
+    // top, scaled by W / 720 on a narrow window), `back` (may be null) as the
+    // background at z -10 in the middle (scale 2, 2W / 720 on a wide
+    // window), and the target banner 1.2 s later.
+    void showTopBar(const char* picture, engine::Sprite* back);
+    // The score text of `size` on the top bar at (0.2, y) of its size.
+    void showScore(int size, float y);
+    // The moves label at (0.5, movesY) of the top bar, the score bar, the
+    // star markers and the target icons; the opening 3 s later.
+    void showMovesAndStars(float movesY);
 
     // ---- level/PauseMenu.cpp ----
     engine::ui::Button* musicButton = nullptr;

@@ -436,17 +436,13 @@ void GameKernel::initData()
 
     char path[32];
     std::snprintf(path, sizeof path, "map/map%d.tmx", levelNumber);
-    tmxMap = engine::TMXTiledMap::create(path);
-    if (!tmxMap) {
+    engine::TMXTiledMap* map = engine::TMXTiledMap::create(path);
+    if (!map) {
         platform::log("level %d: its map %s can not be read", levelNumber, path);
         levelLoadFailed = true;
         return;
     }
-    tmxMap->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    tmxMap->setPosition(winSize.width / 2, winSize.height / 2 - 10);
-    boardRoot->addChild(tmxMap, kMapZ);
-    rows = static_cast<int>(tmxMap->getMapSize().height) - 2;
-    cols = static_cast<int>(tmxMap->getMapSize().width) - 2;
+    placeMap(map);
 
     levelMode = record->mode;
     initialMoves = movesLeft = duelGoal = record->move;
@@ -489,15 +485,9 @@ void GameKernel::initData()
             }
         }
     }
-    int weights = 0;
-    for (int i = 0; i < 10; ++i) {
-        weights += usableWeight(i, ProbType[i]);
-    }
-    if (weights == 0) {
+    if (!spawnWeightsUsable()) {
         platform::log("level %d: its spawn weights are all 0, the first six colours instead", levelNumber);
-        for (int i = 0; i < 10; ++i) {
-            ProbType[i] = i < 6 ? 1 : 0;
-        }
+        firstSixColours();
     }
 
     sugarPercent = record->sugar;
@@ -508,6 +498,22 @@ void GameKernel::initData()
     isDuel = levelMode == MODE_DUEL;
     grow = record->grow;
 
+    loadToolCounts();
+}
+
+void GameKernel::placeMap(engine::TMXTiledMap* map)
+{
+    tmxMap = map;
+    tmxMap->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    tmxMap->setPosition(winSize.width / 2, winSize.height / 2 - 10);
+    boardRoot->addChild(tmxMap, kMapZ);
+    rows = static_cast<int>(tmxMap->getMapSize().height) - 2;
+    cols = static_cast<int>(tmxMap->getMapSize().width) - 2;
+}
+
+void GameKernel::loadToolCounts()
+{
+    engine::PlayerStore& store = engine::PlayerStore::getInstance();
     PropSystem* wallet = PropSystem::getInstance();
     toolCounts[0] = wallet->tool1;
     toolCounts[1] = wallet->tool2;
@@ -520,6 +526,22 @@ void GameKernel::initData()
         } else if (toolCounts[j] < 0) {
             toolCounts[j] = 0; // unlocked but never had one: none left
         }
+    }
+}
+
+bool GameKernel::spawnWeightsUsable()
+{
+    int weights = 0;
+    for (int i = 0; i < 10; ++i) {
+        weights += usableWeight(i, ProbType[i]);
+    }
+    return weights > 0;
+}
+
+void GameKernel::firstSixColours()
+{
+    for (int i = 0; i < 10; ++i) {
+        ProbType[i] = i < 6 ? 1 : 0;
     }
 }
 

@@ -106,10 +106,41 @@ engine::Sprite* createTargetIcon(int code)
 
 void GameKernel::initUi()
 {
+    const int puzzle = engine::PlayerStore::getInstance().getIntegerForKey("PuzzleIndex", 1);
+    engine::Sprite* back = engine::Sprite::create(format("BG/bg/%d.png", puzzle));
+    if (!back && puzzle != 1) {
+        platform::log("GameKernel: no background for puzzle %d, using the first", puzzle);
+        back = engine::Sprite::create("BG/bg/1.png");
+    }
+    showTopBar("game/game_top.png", back);
+    showScore(28, 0.45f);
+
+    if (levelMode != MODE_COLLECT) {
+        // A duel shows the owned cells where a target level has its moves,
+        // and opens like one.
+        const engine::Size top = topBar->getContentSize();
+        duelScoreLabel = engine::Label::createWithTTF("", kFont, 56);
+        duelScoreLabel->setName("duel_score");
+        duelScoreLabel->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(2, -2), 0);
+        duelScoreLabel->setPosition(top.width * 0.5f, top.height * 0.52f);
+        topBar->addChild(duelScoreLabel, 0);
+        duelGoalLabel = engine::Label::createWithTTF(format("%d", duelGoal), kFont, 28);
+        duelGoalLabel->setName("duel_goal");
+        duelGoalLabel->setPosition(top.width * 0.5f, top.height * 0.3f);
+        topBar->addChild(duelGoalLabel, 0);
+        showDuelCount();
+        scheduleOpening(*this);
+        return;
+    }
+    showMovesAndStars(0.48f);
+}
+
+void GameKernel::showTopBar(const char* picture, engine::Sprite* back)
+{
     const float w = winSize.width;
     const float h = winSize.height;
 
-    engine::Sprite* bar = pictureOrEmpty(engine::Sprite::create("game/game_top.png"), "top bar");
+    engine::Sprite* bar = pictureOrEmpty(engine::Sprite::create(picture), "top bar");
     addChild(bar, -1);
     bar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     bar->setPosition(w / 2, h - 60);
@@ -118,12 +149,7 @@ void GameKernel::initUi()
     }
     topBar = bar;
 
-    const int puzzle = engine::PlayerStore::getInstance().getIntegerForKey("PuzzleIndex", 1);
-    background = engine::Sprite::create(format("BG/bg/%d.png", puzzle));
-    if (!background && puzzle != 1) {
-        platform::log("GameKernel: no background for puzzle %d, using the first", puzzle);
-        background = engine::Sprite::create("BG/bg/1.png");
-    }
+    background = back;
     if (background) {
         addChild(background, -10);
         background->setPosition(w / 2, h / 2);
@@ -133,40 +159,31 @@ void GameKernel::initUi()
     }
 
     scheduleOnce(&GameKernel::showTarget, 1.2f);
+}
 
-    const engine::Size top = bar->getContentSize();
-    scoreLabel = engine::ui::Text::create("0", kFont, 28);
+void GameKernel::showScore(int size, float y)
+{
+    const engine::Size top = topBar->getContentSize();
+    scoreLabel = engine::ui::Text::create("0", kFont, static_cast<float>(size));
     scoreLabel->setTextColor(kWhite);
     scoreLabel->enableOutline(kOutline, 2);
     scoreLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-    scoreLabel->setPosition(top.width * 0.2f, top.height * 0.45f);
-    bar->addChild(scoreLabel, 1);
+    scoreLabel->setPosition(top.width * 0.2f, top.height * y);
+    topBar->addChild(scoreLabel, 1);
+}
 
-    if (levelMode != MODE_COLLECT) {
-        // A duel shows the owned cells where a target level has its moves,
-        // and opens like one.
-        duelScoreLabel = engine::Label::createWithTTF("", kFont, 56);
-        duelScoreLabel->setName("duel_score");
-        duelScoreLabel->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(2, -2), 0);
-        duelScoreLabel->setPosition(top.width * 0.5f, top.height * 0.52f);
-        bar->addChild(duelScoreLabel, 0);
-        duelGoalLabel = engine::Label::createWithTTF(format("%d", duelGoal), kFont, 28);
-        duelGoalLabel->setName("duel_goal");
-        duelGoalLabel->setPosition(top.width * 0.5f, top.height * 0.3f);
-        bar->addChild(duelGoalLabel, 0);
-        showDuelCount();
-        scheduleOpening(*this);
-        return;
-    }
+void GameKernel::showMovesAndStars(float movesY)
+{
+    const engine::Size top = topBar->getContentSize();
     movesLabel = engine::Label::createWithTTF(format("%d", movesLeft), kFont, 72);
     movesLabel->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(2, -2), 0);
-    movesLabel->setPosition(top.width * 0.5f, top.height * 0.48f);
-    bar->addChild(movesLabel, 0);
+    movesLabel->setPosition(top.width * 0.5f, top.height * movesY);
+    topBar->addChild(movesLabel, 0);
 
     engine::Sprite* frame = engine::Sprite::create("game/jingdutiao1.png");
     if (frame) {
         frame->setPosition(top.width * 0.22f, top.height * 0.68f);
-        bar->addChild(frame);
+        topBar->addChild(frame);
     }
     scoreBar = engine::ProgressTimer::create(pictureOrEmpty(engine::Sprite::create("game/jingdutiao2.png"), "score bar"));
     scoreBar->setType(engine::ProgressTimer::Type::BAR);
@@ -174,7 +191,7 @@ void GameKernel::initUi()
     scoreBar->setBarChangeRate(engine::Vec2(1, 0));
     scoreBar->setPercentage(0);
     scoreBar->setPosition(top.width * 0.22f, top.height * 0.68f);
-    bar->addChild(scoreBar);
+    topBar->addChild(scoreBar);
 
     initStar(scoreBar);
     initTarget();

@@ -8,6 +8,8 @@
 #include "app/SDKUtil.h"
 #include "app/TargetUtils.h"
 #include "board/GameKernel.h"
+#include "carnival/Carnival.h"
+#include "carnival/CarnivalGame.h"
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -46,9 +48,19 @@ bool GameScene::init()
     LevelScene::myLevelScene = nullptr;
     myGameScene = this;
 
-    if (g_sceneType != 0) {
-        // A carnival mission plays on the main board.
-        platform::log("GameScene: carnival mission, level %d plays on the main board", LevelScene::curLevel);
+    if (g_sceneType == 1) {
+        CarnivalGame* board = CarnivalGame::create();
+        if (!board) {
+            platform::log("GameScene: carnival mission %d could not start, the run ends; back to the hub",
+                          Carnival::g_curLevel);
+            Carnival::m_isPlay = false;
+            Carnival::m_playNext = false;
+            leaveForHub();
+            return true;
+        }
+        addChild(board, 2, "CarnivalGame");
+        initUi();
+        return true;
     }
     if (LevelScene::curLevel > TargetUtils::kLevelCount) {
         // Every level is done ("maxlevel" past the last): no level to load.
@@ -65,6 +77,12 @@ bool GameScene::init()
         return true;
     }
     addChild(board, 2, "GameKernel");
+    initUi();
+    return true;
+}
+
+void GameScene::initUi()
+{
     JumpScene::enterUi(this);
 
     coinPanel = engine::Sprite::create("level/dinglan.png");
@@ -103,7 +121,6 @@ bool GameScene::init()
 
     AudioUtils::playGameMusic();
     schedule(&GameScene::updataCoin, 0.05f);
-    return true;
 }
 
 void GameScene::onEnter()
@@ -163,6 +180,14 @@ void GameScene::menuStartCallback()
 {
     JumpScene::leaveUi(engine::CallFunc::create(
         [] { engine::Director::getInstance()->replaceScene(LevelScene::createScene()); }));
+}
+
+void GameScene::leaveForHub()
+{
+    runAction(engine::CallFunc::create([] {
+        JumpScene::leaveUi(engine::CallFunc::create(
+            [] { engine::Director::getInstance()->replaceScene(Carnival::createScene()); }));
+    }));
 }
 
 void GameScene::leaveForMap()

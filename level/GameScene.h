@@ -1,6 +1,7 @@
 #pragma once
 // The scene that hosts one level: it seeds the random draws, puts the board
-// on its root layer (z 2, "GameKernel"), opens the transition cover, shows
+// on its root layer (z 2, "GameKernel", or "CarnivalGame" for a carnival
+// mission), opens the transition cover, shows
 // the coin bar with its "+" button and keeps the coin counter in step with
 // the wallet.
 #include "engine/scene/Scene.h"
@@ -52,4 +53,8 @@ private:
     int payQuestions = 0;
     // The board would not start: leave for the map as soon as we run.
     void leaveForMap();
+    // The carnival mission would not start: leave for the hub as soon as we run.
+    void leaveForHub();
+    // The cover opening, the coin bar and its counter, the level music.
+    void initUi();
 };

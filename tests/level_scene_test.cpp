@@ -5,6 +5,7 @@
 
 #include "app/JumpScene.h"
 #include "board/GameKernel.h"
+#include "carnival/CarnivalGame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -69,9 +70,10 @@ TEST_F(LevelSceneHost, PutsUpTheBoardTheCoverTheCoinBarAndTheLevelMusic)
         ASSERT_TRUE(layer);
         EXPECT_EQ(GameScene::myGameScene, layer);
         EXPECT_EQ(LevelScene::myLevelScene, nullptr);
-        // A carnival mission plays on the main board.
-        auto* board = dynamic_cast<GameKernel*>(layer->getChildByName("GameKernel"));
-        ASSERT_TRUE(board);
+        // A carnival mission plays on the carnival board.
+        engine::Node* board = layer->getChildByName(sceneType == 1 ? "CarnivalGame" : "GameKernel");
+        ASSERT_TRUE(sceneType == 1 ? dynamic_cast<CarnivalGame*>(board) != nullptr
+                                   : dynamic_cast<GameKernel*>(board) != nullptr);
         EXPECT_EQ(board->getLocalZOrder(), 2);
         bool cover = false;
         for (engine::Node* c : layer->getChildren()) {
