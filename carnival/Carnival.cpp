@@ -141,6 +141,7 @@ bool Carnival::init()
     bg = layoutNode<engine::Node>(root, "BG", kWho, kLayout);
     playButton = layoutNode<engine::ui::Button>(bg, "Button_2", kWho, kLayout, "BG/Button_2");
     closeButton = layoutNode<engine::ui::Button>(bg, "close", kWho, kLayout, "BG/close");
+    videoButton = layoutNode<engine::ui::Button>(bg, "btnVideo", kWho, kLayout, "BG/btnVideo");
     bool missionsFound = true;
     for (int i = 1; i <= kMissionCount; ++i) {
         const std::string name = "mission" + std::to_string(i);
@@ -351,6 +352,17 @@ void Carnival::initBtn()
             close();
         }
     });
+    if (videoButton) {
+        videoButton->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType t) {
+            MyUtils::TouchCallBack2(sender, t);
+            if (t != Widget::TouchEventType::ENDED || m_leaving || !videoButton->isVisible()) {
+                return;
+            }
+            hasVideo2(0);
+            m_askedVideo = SDKUtil::videoCarnivalPlay;
+            SDKUtil::playVideo(SDKUtil::videoCarnivalPlay);
+        });
+    }
 }
 
 bool Carnival::payForStart()
@@ -465,26 +477,14 @@ bool Carnival::switchWork(const std::string& name, int value)
 
 void Carnival::hasVideo2(int show)
 {
-    if (!videoButton) {
-        videoButton = layoutNode<engine::ui::Button>(bg, "btnVideo", kWho, kLayout, "BG/btnVideo");
-        if (videoButton) {
-            videoButton->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType t) {
-                MyUtils::TouchCallBack2(sender, t);
-                if (t != Widget::TouchEventType::ENDED || m_leaving || !videoButton->isVisible()) {
-                    return;
-                }
-                hasVideo2(0);
-                m_askedVideo = SDKUtil::videoCarnivalPlay;
-                SDKUtil::playVideo(SDKUtil::videoCarnivalPlay);
-            });
-        }
-    }
     if (show == 1) {
         if (m_leaving) {
             return;
         }
         playButton->setPositionX(playButton->getPositionX() - kVideoShift);
         if (videoButton) {
+            videoButton->setVisible(true);
+            videoButton->setTouchEnabled(true);
             videoButton->setPositionX(videoButton->getPositionX() + kVideoShift);
             if (engine::Node* glow =
                     layoutNode<engine::Node>(videoButton, "boom013_19", kWho, kLayout, "BG/btnVideo/boom013_19")) {
