@@ -198,6 +198,32 @@ TEST_F(CarnivalHubTest, NoVideoReadyOffersNoVideo)
     EXPECT_FLOAT_EQ(hub->playButton->getPositionX(), 365);
 }
 
+TEST_F(CarnivalHubTest, ALossOnMission1WithNoTicketAsksTwiceAndOffersTheRetryOnce)
+{
+    setRun(true, false, 1, 1);
+    setTickets(0);
+    enter();
+    EXPECT_EQ(calls("isOpen").size(), 2u);
+    EXPECT_EQ(hub->pendingVideoOffer, Carnival::kOfferRetry);
+    answer();
+    EXPECT_EQ(hub->pendingVideoOffer, Carnival::kOfferNone);
+    ASSERT_NE(hub->retryButton, nullptr);
+    EXPECT_FALSE(hub->videoButton->isVisible());
+}
+
+TEST_F(CarnivalHubTest, TheCoinPanelsPlusAsksForTheShop)
+{
+    configure([](platform::JavaSideConfig& j) { j.includeAd = false; });
+    enterAndSettle();
+    engine::Node* plus = hub->coinPanel->getChildByName("add");
+    ASSERT_NE(plus, nullptr);
+    tap(plus);
+    answer();
+    ShopLayer* shop = childOf<ShopLayer>(hub);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getLocalZOrder(), 100);
+}
+
 // ---------------------------------------------------------------- costs
 
 struct CostCase {
