@@ -10,7 +10,13 @@
 #include "engine/ui/Text.h"
 #include "map/PoorLayer.h"
 #include "map/ShopLayer.h"
+#include "platform/Log.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -580,6 +586,96 @@ TEST_F(CarnivalHubTest, AHubWithoutItsLayoutLeavesForTheMap)
     const std::filesystem::path empty = makeTempDir("carnival-empty-pack");
     engine::FileUtils::getInstance().setAssetRoot(empty.string());
     EXPECT_EQ(Carnival::create(), nullptr);
+    director()->runWithScene(Carnival::createScene());
     engine::FileUtils::getInstance().setAssetRoot(PRALINOR_SOURCE_DIR "/assets");
+    step(3);
+    EXPECT_NE(runningLayer<LevelScene>(), nullptr);
     std::filesystem::remove_all(empty);
+}
+
+// A copy of the pack whose hub layout lacks some nodes: each missing node is
+// logged with the file and its path; the hub opens without the optional ones
+// and is refused without those it cannot work without.
+class CarnivalHubLayoutFaults : public CarnivalHubTest {
+protected:
+    void usePackWithout(const std::vector<std::string>& names)
+    {
+        namespace fs = std::filesystem;
+        const fs::path real = PRALINOR_SOURCE_DIR "/assets";
+        if (!m_pack.empty()) {
+            fs::remove_all(m_pack);
+        }
+        m_pack = makeTempDir("carnival-hub-pack");
+        for (const fs::directory_entry& e : fs::directory_iterator(real)) {
+            if (e.path().filename() != "jiannianhua") {
+                fs::create_symlink(e.path(), m_pack / e.path().filename());
+            }
+        }
+        fs::create_directories(m_pack / "jiannianhua");
+        for (const fs::directory_entry& e : fs::directory_iterator(real / "jiannianhua")) {
+            if (e.path().filename() != "shouye.csb") {
+                fs::create_symlink(e.path(), m_pack / "jiannianhua" / e.path().filename());
+            }
+        }
+        std::ifstream in(real / "jiannianhua/shouye.csb");
+        nlohmann::json layout = nlohmann::json::parse(in);
+        std::function<void(nlohmann::json&)> prune = [&](nlohmann::json& node) {
+            if (!node.contains("children")) {
+                return;
+            }
+            nlohmann::json kept = nlohmann::json::array();
+            for (nlohmann::json& c : node["children"]) {
+                if (std::find(names.begin(), names.end(), c.value("name", "")) == names.end()) {
+                    prune(c);
+                    kept.push_back(c);
+                }
+            }
+            node["children"] = kept;
+        };
+        prune(layout["root"]);
+        std::ofstream(m_pack / "jiannianhua/shouye.csb") << layout.dump();
+        engine::FileUtils::getInstance().setAssetRoot(m_pack.string());
+    }
+    void TearDown() override
+    {
+        engine::FileUtils::getInstance().setAssetRoot(PRALINOR_SOURCE_DIR "/assets");
+        CarnivalHubTest::TearDown();
+        std::filesystem::remove_all(m_pack);
+    }
+
+private:
+    std::filesystem::path m_pack;
+};
+
+TEST_F(CarnivalHubLayoutFaults, OptionalNodesMissingAreLoggedAndTheHubStillWorks)
+{
+    usePackWithout({"countdown", "ticketBG", "btnVideo", "gift", "piao_24"});
+    platform::LogCapture log;
+    setTickets(0);
+    enterAndSettle();
+    for (const char* path : {"BG/countdown", "BG/ticketBG", "BG/btnVideo", "BG/mission3/gift", "BG/Button_2/piao_24"}) {
+        EXPECT_TRUE(log.contains(std::string("jiannianhua/shouye.csb has no node \"") + path + "\"")) << path;
+    }
+    answer();
+    wait(1.5);
+    tap(hub->missionNodes[8]); // no gift to hold a tip
+    EXPECT_EQ(hub->tipSprite, nullptr);
+    setCoins(30);
+    tap(hub->playButton);
+    wait(1.0);
+    EXPECT_NE(runningLayer<GameScene>(), nullptr);
+}
+
+TEST_F(CarnivalHubLayoutFaults, WithoutPlayCloseOrAMissionTheHubIsRefused)
+{
+    for (const char* name : {"Button_2", "close", "mission6"}) {
+        SCOPED_TRACE(name);
+        usePackWithout({name});
+        platform::LogCapture log;
+        EXPECT_EQ(Carnival::create(), nullptr);
+        EXPECT_TRUE(log.contains(std::string("has no node \"BG/") + name + "\""));
+        // A fresh start for the next layout: no cached pictures or layouts of this one.
+        TearDown();
+        SetUp();
+    }
 }
