@@ -8,6 +8,7 @@
 #include "app/StartScene.h"
 #include "app/TargetUtils.h"
 #include "app/TimeRecorder.h"
+#include "carnival/Carnival.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/Actions.h"
 #include "engine/animation/Armature.h"
@@ -168,6 +169,35 @@ const HostScreen kHostScreens[] = {
      [](std::optional<int>) {
          platform::log("LoadingScene: opening the puzzle screen on the map");
          enterMapWithPuzzle();
+         return true;
+     }},
+    {"carnival",
+     [](std::optional<int>) {
+         platform::log("LoadingScene: opening the carnival hub");
+         JumpScene::leaveUi(engine::CallFunc::create(
+             [] { engine::Director::getInstance()->replaceScene(Carnival::createScene()); }));
+         return true;
+     }},
+    {"mission",
+     [](std::optional<int> number) {
+         const int mission = number.value_or(0);
+         if (mission < 1 || mission > Carnival::kMissionCount) {
+             platform::log("LoadingScene: no carnival mission %d (1-%d), starting as usual", mission,
+                           Carnival::kMissionCount);
+             return false;
+         }
+         platform::log("LoadingScene: starting carnival mission %d", mission);
+         // As the hub's free start after a win: the path stands at this mission today.
+         engine::PlayerStore::getInstance().setIntegerForKey(Carnival::kLevelKey, mission);
+         TimeRecorder::recordCurrentDate(Carnival::kDateKey);
+         GameScene::g_sceneType = 1;
+         Carnival::g_curLevel = mission;
+         Carnival::m_isPlay = true;
+         Carnival::m_playNext = false;
+         JumpScene::leaveUi(engine::CallFunc::create([mission] {
+             SDKUtil::startLevel("carnival", mission);
+             engine::Director::getInstance()->replaceScene(GameScene::createScene());
+         }));
          return true;
      }},
 };

@@ -63,6 +63,8 @@ constexpr ScreenSyntax kScreens[] = {
     {"map", false}, // the map
     {"play", true}, // the map with the pre-level pop-up of level N
     {"puzzle", false}, // the map with the puzzle screen
+    {"carnival", false}, // the carnival hub
+    {"mission", true}, // carnival mission N, started as the hub's free start after a win
 };
 
 bool toScreen(const std::string& s, platform::StartScreen& out)
@@ -117,7 +119,9 @@ const char* usageText()
            "  --dump FILE           write the scene dump at the end\n"
            "  --level N             start in level N (1-600) instead of the title screen\n"
            "  --open SCREEN         start on that screen instead of the title screen: map (the map),\n"
-           "                        play:N (the map with the pre-level pop-up of level N); not with --level\n"
+           "                        play:N (the map with the pre-level pop-up of level N), puzzle (the map\n"
+           "                        with the puzzle screen), carnival (the carnival hub), mission:N (carnival\n"
+           "                        mission N, 1-8); not with --level\n"
            "  --boosters LIST       level-start boosts, a comma list of 0, 1, 2 (pre-level boosters),\n"
            "                        free (the retry-by-video boost) and video (the video-start boost)\n"
            "  --check-invariants    log \"invariant broken: ...\" for every board rule found broken\n"

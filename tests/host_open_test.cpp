@@ -124,7 +124,7 @@ TEST_F(HostOpen, UnknownScreensAndOpenWithLevelAreBadOptions)
     }
     std::string out;
     EXPECT_EQ(host.run({"--open", "nowhere"}, &out), 2);
-    EXPECT_NE(out.find("expected one of map, play:N, puzzle, got 'nowhere'"), std::string::npos) << out;
+    EXPECT_NE(out.find("expected one of map, play:N, puzzle, carnival, mission:N, got 'nowhere'"), std::string::npos) << out;
     EXPECT_EQ(host.run({"--help"}, &out), 0);
     EXPECT_NE(out.find("--open SCREEN"), std::string::npos) << out;
     EXPECT_NE(out.find("play:N"), std::string::npos) << out;
