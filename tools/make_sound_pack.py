@@ -43,8 +43,9 @@ EFFECT_RMS = 0.22
 MUSIC_RMS = 0.13
 LOUDNESS_WINDOW = int(RATE * 0.05)
 # Above this level the limiter bends the wave; it never passes LIMIT_CEILING.
-LIMIT_KNEE = 0.70
-LIMIT_CEILING = 0.92
+# The ceiling leaves room for the encoder, whose output rings a little above its input.
+LIMIT_KNEE = 0.60
+LIMIT_CEILING = 0.85
 
 
 # ---------------------------------------------------------------- basics
@@ -201,8 +202,29 @@ def limit(v):
 
 
 def level(x, target, measure):
+    """Scales x to the target loudness after the limiter: a peaky sound loses some
+    loudness in the limiter, so the gain is corrected a few times."""
     gain = target / (measure(x) or 1.0)
+    for _ in range(4):
+        out = [limit(v * gain) for v in x]
+        gain *= target / (measure(out) or 1.0)
     return [limit(v * gain) for v in x]
+
+
+def band_limit(x, loop=False, cutoff=7000.0):
+    """Two one-pole low-passes: the encoder drops the top of the band anyway,
+    and a wave it has to reshape there can come out with higher peaks. A loop's
+    filter starts from its own end, so the seam stays smooth."""
+    k = 1.0 - math.exp(-TWO_PI * cutoff / RATE)
+    for _ in range(2):
+        y = 0.0
+        if loop:
+            for v in x[-256:]:
+                y += k * (v - y)
+        for i, v in enumerate(x):
+            y += k * (v - y)
+            x[i] = y
+    return x
 
 
 def fade_edges(x, seconds=0.004):
@@ -383,7 +405,7 @@ EFFECTS = {
     "daoju_2": lambda: seq([(0, zap(1500, 700, 0.3, "tri")), (0.2, bell(midi_hz(79), 0.3), 0.6)]),
     "add5move": lambda: sparkle(74, 5, 0.06, 0.25),
     "paoshuiguo": lambda: seq([(0, whoosh(0.3, 20)), (0.22, pop(500, 0.12, 21))]),
-    "harvest_time": lambda: fanfare(67, [(0, 1), (4, 1), (7, 1), (12, 3)], 0.13),
+    "harvest_time": lambda: fanfare(67, [(0, 1), (4, 1), (7, 1), (12, 3)], 0.11),
     "runout": lambda: seq([(0, thud(200, 0.2, 22)), (0.1, rise(300, 900, 0.3, 23), 0.6)]),
     "itemFall": lambda: thud(180, 0.18, 24),
     "ElementFall": lambda: thud(260, 0.12, 25, 0.8),
@@ -409,7 +431,7 @@ EFFECTS = {
     "get_prop": lambda: sparkle(79, 5, 0.05, 0.25),
     "get_life": lambda: sparkle(72, 6, 0.06, 0.3),
     "piecesuccess": lambda: sparkle(77, 4, 0.06, 0.3),
-    "puzzlecomplete": lambda: fanfare(72, [(0, 1), (4, 1), (7, 1), (12, 2), (7, 1), (12, 3)], 0.12),
+    "puzzlecomplete": lambda: fanfare(72, [(0, 1), (4, 1), (7, 1), (12, 1), (7, 1), (12, 2)], 0.08),
     "pk_win": lambda: fanfare(70, [(0, 1), (7, 1), (12, 3)], 0.14),
     "spin": lambda: ratchet(24, 2.2, 1800),
     "spin_1": lambda: sparkle(81, 3, 0.05, 0.3),
@@ -417,9 +439,9 @@ EFFECTS = {
     "changeFailed": lambda: low(180, 110, 0.3),
     "outofmove": lambda: sad(60, 0.7),
     # interface
-    "click": lambda: tick(1400),
+    "click": lambda: tick(1400, 0.08),
     "keyborad": lambda: seq([(k * 0.07, tick(2200 - 150 * (k % 3), 0.04)) for k in range(4)]),
-    "piececlick": lambda: tick(900, 0.07),
+    "piececlick": lambda: tick(900, 0.1),
     "map_tip": lambda: seq([(0, bell(midi_hz(84), 0.2)), (0.1, bell(midi_hz(91), 0.35))]),
     "your_turn": lambda: seq([(0, bell(midi_hz(76), 0.2)), (0.12, bell(midi_hz(83), 0.3))]),
     "enterpuzzle": lambda: seq([(0, whoosh(0.3, 51)), (0.2, sparkle(76, 3, 0.06, 0.25), 0.7)]),
@@ -587,8 +609,8 @@ def encode(wav, mp3):
 
 def render(name):
     if name in MUSIC:
-        return level(MUSIC[name](), MUSIC_RMS, whole_rms)
-    return fade_edges(level(EFFECTS[name](), EFFECT_RMS, window_rms))
+        return level(band_limit(MUSIC[name](), loop=True), MUSIC_RMS, whole_rms)
+    return fade_edges(level(band_limit(EFFECTS[name]()), EFFECT_RMS, window_rms))
 
 
 def main():
