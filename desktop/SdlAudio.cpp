@@ -25,6 +25,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open()
         return nullptr;
     }
     Mix_AllocateChannels(32);
+    platform::log("sound: SDL_mixer on the %s audio driver", SDL_GetCurrentAudioDriver());
     return std::unique_ptr<SdlAudio>(new SdlAudio());
 }
 

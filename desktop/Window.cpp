@@ -95,7 +95,10 @@ public:
             return false;
         }
         m_renderer = std::make_unique<Renderer>(m_sdlRenderer);
-        if (!m_offscreen && config.sound) {
+        // An offscreen window is silent too, unless SDL's audio driver is named
+        // (SDL_AUDIODRIVER=dummy or disk): then the game's sound runs as on screen.
+        const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+        if (config.sound && (!m_offscreen || (audioDriver && *audioDriver))) {
             if (auto audio = SdlAudio::open()) {
                 m_audio = true;
                 engine::AudioEngine::getInstance()->setBackend(std::move(audio));

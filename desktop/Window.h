@@ -8,7 +8,8 @@
 // GLView::pixelToDesign), Escape and Backspace are the back key, minimising or
 // losing focus sends the game to the background and back. Resizing changes
 // the view's frame size (the fixed height stays, the visible width follows).
-// An on-screen window also plays the game's sound through SDL_mixer.
+// An on-screen window also plays the game's sound through SDL_mixer (an
+// offscreen one only when SDL_AUDIODRIVER names a driver).
 #include "engine/scene/Types.h"
 
 #include <functional>
@@ -43,7 +44,8 @@ public:
 struct WindowConfig {
     // SDL's offscreen video driver: pictures without a display (screenshots, CI).
     bool offscreen = false;
-    // Sound through SDL_mixer (on-screen windows only).
+    // Sound through SDL_mixer: on-screen windows, and offscreen ones when the
+    // environment names SDL's audio driver (SDL_AUDIODRIVER).
     bool sound = true;
 };
 

@@ -1,7 +1,10 @@
+#include "SoundPackWatch.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new soundpack::Watch());
     return RUN_ALL_TESTS();
 }
