@@ -86,7 +86,9 @@ const json kPacksOffered = {{"switches", {{"incentive_ad", 0}}}};
 const std::string kDailyByButton = kOnMapButtons + "tapnode \"@level/btn_daily.png\"\nwait 1\n";
 const Step kClaimDay1 = {{{"Daily_Reward_Serial_Day", "1"}, {"Daily_Reward_Last_Date", "2026006"}}, {{"coin", 5}}};
 const std::vector<Mark> kSpinMarks = {{"SpinDay", "5"}, {"SpinDate", "2026006"}};
-// The wheel's first draw in a fresh process stops on the half hour of unlimited lives.
+// The wheel turns 3 s from the tap or the video's answer and saves at the
+// stop, which logs nothing: the runs wait those 3 s. Its first draw in a
+// fresh process stops on the half hour of unlimited lives.
 const Change kSpinLives = {"timeOver", 1800};
 
 // A video gift with `left` videos of the day to come, and the count it leaves.
