@@ -238,8 +238,8 @@ TEST(MapDaySoak, ThirtyDaysAcrossTheYearsEnd)
         }
         soak.visit(MapDayRun::clockOn(kFirstDay, d, "09:00:00"), kFullDay);
         if (d == 2) {
-            // The first Sunday: five levels and then eleven more of the
-            // challenge begun on Saturday, each goal claimed in its visit.
+            // The first Sunday: past the first goal of the challenge begun
+            // on Saturday, then past the second, each claimed in its visit.
             soak.raiseLevel(level += 6);
             soak.visit(MapDayRun::clockOn(kFirstDay, d, "13:00:00"), {false, true, 0, false, 0});
             soak.raiseLevel(level += 11);
