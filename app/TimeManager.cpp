@@ -63,6 +63,13 @@ bool TimeManager::IsSameDayWithSpin()
 
 void TimeManager::saveSpinDay()
 {
+    // A clock set back finds the spin's day still ahead: it stays, so the
+    // day's free spin is not offered again once the clock is put right.
+    int64_t spun = 0, today = 0;
+    if (dayNumber(store().getIntegerForKey(kSpinDate, 0), &spun) &&
+        dayNumber(TimeRecorder::getCurrentStamp(), &today) && spun - today >= 1 && spun - today <= kSetBackDays) {
+        return;
+    }
     store().setIntegerForKey(kSpinDay, localNow().tm_yday);
     store().setIntegerForKey(kSpinDate, TimeRecorder::getCurrentStamp());
 }

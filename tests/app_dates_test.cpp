@@ -215,4 +215,27 @@ TEST_F(DatesTest, SpinDayIsStampedTooAndTimeSinceNeverGoesBelowZero)
     }
 }
 
+TEST_F(DatesTest, ASpinOnAClockSetBackKeepsTheSpinsDayAhead)
+{
+    TimeManager& spin = *TimeManager::instance;
+    setClock("2026-01-01 09:00:00");
+    spin.saveSpinDay();
+    setClock("2025-12-31 20:00:00");
+    ASSERT_TRUE(spin.IsSameDayWithSpin());
+    spin.saveSpinDay();
+    EXPECT_EQ(store().getIntegerForKey("SpinDay"), 0);
+    EXPECT_EQ(store().getIntegerForKey("SpinDate"), 2026001);
+
+    // The clock put right: the day's spin is still taken; the next day has its own.
+    setClock("2026-01-01 21:00:00");
+    EXPECT_TRUE(spin.IsSameDayWithSpin());
+    setClock("2026-01-02 09:00:00");
+    EXPECT_FALSE(spin.IsSameDayWithSpin());
+
+    // A stamp further ahead than a set-back clock explains is written over.
+    setClock("2025-11-01 09:00:00");
+    spin.saveSpinDay();
+    EXPECT_EQ(store().getIntegerForKey("SpinDate"), 2025305);
+}
+
 } // namespace
