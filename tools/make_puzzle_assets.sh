@@ -13,6 +13,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb" "$root/lizi"
 
 # ---------------------------------------------------------------- layout
@@ -145,13 +146,7 @@ $gifts"lizi/jingdutiao123_1.png": {"size": [24, 24], "color": "#FFE080", "shape"
 JSON
 )
 
-manifest="$root/pictures.json"
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 # ---------------------------------------------------------------- story lines
 # The completion stories' lines, merged into "PLOT.xml" (each has a character
 # of more than one byte, as the typewriter counts bytes).
