@@ -5,30 +5,13 @@
 # The functions work on $root and, as plain sh functions, set their working
 # variables globally. Needs jq and awk.
 
-# merge_plist ATLAS FRAMES [SHEET_SIZE]: rewrites $root/plist/ATLAS.plist with
-# the frames it already holds plus FRAMES (ours win on a name), packed left
-# to right in one row. FRAMES is a list of name:width:height[:...] entries;
-# SHEET_SIZE is the texture's size as "w,h" (1024,1024 unless given).
-merge_plist() {
-    atlas=$1; frames=$2; sheet_size=${3:-1024,1024}
+# write_plist ATLAS FRAMES [SHEET_SIZE]: writes $root/plist/ATLAS.plist afresh
+# with FRAMES (name:width:height entries) packed left to right in one row of
+# the texture ATLAS.png; SHEET_SIZE is the texture's size as "w,h"
+# (1024,1024 unless given).
+write_plist() {
+    atlas=$1; sheet_size=${3:-1024,1024}
     f="$root/plist/$atlas.plist"
-    old=""
-    if [ -f "$f" ]; then
-        old=$(awk '
-            /<key>[^<]*<\/key>/ && !/<key>(frames|frame|offset|rotated|sourceSize|metadata|format|textureFileName|size)<\/key>/ {
-                n = $0; sub(/.*<key>/, "", n); sub(/<\/key>.*/, "", n); name = n; next }
-            /<key>frame<\/key>/ && name != "" {
-                s = $0; sub(/.*\},\{/, "", s); sub(/\}\}.*/, "", s); split(s, wh, ",");
-                print name ":" wh[1] ":" wh[2]; name = "" }' "$f")
-    fi
-    mine_names=$(printf '%s\n' $frames | cut -d: -f1)
-    all=$(
-        for e in $old; do
-            n=${e%%:*}
-            printf '%s\n' "$mine_names" | grep -qxF "$n" || echo "$e"
-        done
-        for e in $frames; do echo "$e" | cut -d: -f1-3; done
-    )
     {
         echo '<?xml version="1.0" encoding="UTF-8"?>'
         echo '<plist version="1.0">'
@@ -36,7 +19,7 @@ merge_plist() {
         echo '	<key>frames</key>'
         echo '	<dict>'
         x=0
-        for entry in $all; do
+        for entry in $2; do
             name=${entry%%:*}; rest=${entry#*:}; w=${rest%%:*}; h=${rest#*:}
             echo "		<key>$name</key>"
             echo '		<dict>'
@@ -58,6 +41,32 @@ merge_plist() {
         echo '</plist>'
     } >"$f.new"
     mv "$f.new" "$f"
+}
+
+# merge_plist ATLAS FRAMES [SHEET_SIZE]: rewrites $root/plist/ATLAS.plist with
+# the frames it already holds plus FRAMES (ours win on a name), packed as
+# write_plist packs them. FRAMES is a list of name:width:height[:...] entries.
+merge_plist() {
+    atlas=$1; frames=$2; sheet_size=${3:-1024,1024}
+    f="$root/plist/$atlas.plist"
+    old=""
+    if [ -f "$f" ]; then
+        old=$(awk '
+            /<key>[^<]*<\/key>/ && !/<key>(frames|frame|offset|rotated|sourceSize|metadata|format|textureFileName|size)<\/key>/ {
+                n = $0; sub(/.*<key>/, "", n); sub(/<\/key>.*/, "", n); name = n; next }
+            /<key>frame<\/key>/ && name != "" {
+                s = $0; sub(/.*\},\{/, "", s); sub(/\}\}.*/, "", s); split(s, wh, ",");
+                print name ":" wh[1] ":" wh[2]; name = "" }' "$f")
+    fi
+    mine_names=$(printf '%s\n' $frames | cut -d: -f1)
+    all=$(
+        for e in $old; do
+            n=${e%%:*}
+            printf '%s\n' "$mine_names" | grep -qxF "$n" || echo "$e"
+        done
+        for e in $frames; do echo "$e" | cut -d: -f1-3; done
+    )
+    write_plist "$atlas" "$all" "$sheet_size"
 }
 
 # frame_hints FRAMES: the manifest's hints of the frames in a
@@ -88,4 +97,38 @@ merge_pictures() {
         jq -n --argjson m "$1" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
     fi
     mv "$manifest.new" "$manifest"
+}
+
+# stand_in_armature NAME WIDTH HEIGHT: an armature stand-in under
+# $root/ani/NAME: one looping movement of 60 frames drawing the picture
+# NAME0.png, and beside it the bone-part frame list the editor writes (empty:
+# the stand-in draws one picture).
+stand_in_armature() {
+    arm_dir="$root/ani/$1"
+    mkdir -p "$arm_dir"
+    cat >"$arm_dir/$1.ExportJson" <<JSON
+{
+  "name": "$1",
+  "fps": 60,
+  "size": [$2, $3],
+  "picture": "${1}0.png",
+  "animations": [
+    {"name": "Animation1", "frames": 60, "loop": true}
+  ]
+}
+JSON
+    cat >"$arm_dir/${1}0.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>frames</key>
+	<dict/>
+	<key>metadata</key>
+	<dict>
+		<key>format</key><integer>2</integer>
+		<key>textureFileName</key><string>${1}0.png</string>
+	</dict>
+</dict>
+</plist>
+PLIST
 }
