@@ -110,24 +110,11 @@ JSON
 merge_pictures "$mine"
 
 # ---------------------------------------------------------------- story lines
-python3 - "$root/PLOT.xml" <<'PY'
-import os
-import plistlib
-import sys
-
-path = sys.argv[1]
-lines = {
+python3 "$(dirname "$0")/lib/merge_texts.py" "$root/PLOT.xml" <<'JSON'
+{
     "first_1": "Well done, little one! Your first level is cleared, and the candy valley is waking up.",
     "first_2": "Long ago a storm scattered the valley's sweets and tore its pictures into pieces.",
-    "first_3": "Meow! Win more levels and we will find the lost picture pieces together!",
+    "first_3": "Meow! Win more levels and we will find the lost picture pieces together!"
 }
-texts = {}
-if os.path.exists(path):
-    with open(path, "rb") as f:
-        texts = plistlib.load(f)
-texts.update(lines)
-with open(path + ".new", "wb") as f:
-    plistlib.dump(texts, f, sort_keys=True)
-os.replace(path + ".new", path)
-PY
+JSON
 echo "level ending assets written under $root"
