@@ -36,16 +36,6 @@ void unclaimedDay()
     store.setIntegerForKey(DailyLayer::kRewardDateKey, TimeRecorder::getCurrentStamp() - 1);
 }
 
-void clearMap(LevelScene* m)
-{
-    m->removeAllChildren();
-    LevelScene::rewarding = false;
-    LevelScene::popLayer = false;
-    director()->stepFrame();
-    platform::JavaSide::clearJournal();
-    platform::JavaSide::deliverPending();
-}
-
 // CPU seconds of this thread.
 double cpuNow()
 {
@@ -72,7 +62,7 @@ void BM_OpenDailyLayer(benchmark::State& state)
         director()->stepFrame();
         benchmark::DoNotOptimize(layer);
         state.PauseTiming();
-        clearMap(m);
+        mapbench::clearPopups(m);
         state.ResumeTiming();
     }
 }
@@ -110,7 +100,7 @@ void BM_DailyClaimDisplayBusiestFrame(benchmark::State& state)
         }
         state.SetIterationTime(busiest);
         claims += engine::PlayerStore::getInstance().getIntegerForKey(DailyLayer::kSerialKey, 0) == 4;
-        clearMap(m);
+        mapbench::clearPopups(m);
     }
     // Each iteration's claim went through (day 4 of the streak stored).
     state.counters["claimed"] = benchmark::Counter(claims, benchmark::Counter::kAvgIterations);

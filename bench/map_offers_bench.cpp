@@ -34,12 +34,7 @@ LevelScene* map()
 void clearMap(benchmark::State& state, LevelScene* m)
 {
     state.PauseTiming();
-    m->removeAllChildren();
-    LevelScene::rewarding = false;
-    LevelScene::popLayer = false;
-    director()->stepFrame();
-    platform::JavaSide::clearJournal();
-    platform::JavaSide::deliverPending();
+    mapbench::clearPopups(m);
     state.ResumeTiming();
 }
 

@@ -72,4 +72,17 @@ inline LevelScene* runBareMap()
     return map;
 }
 
+// Takes every pop-up off the map with the pop-up flags down, runs one frame
+// for the removals to settle, and forgets what the pop-ups asked the Java
+// side and the answers it still held.
+inline void clearPopups(LevelScene* map)
+{
+    map->removeAllChildren();
+    LevelScene::rewarding = false;
+    LevelScene::popLayer = false;
+    engine::Director::getInstance()->stepFrame();
+    platform::JavaSide::clearJournal();
+    platform::JavaSide::deliverPending();
+}
+
 } // namespace mapbench
