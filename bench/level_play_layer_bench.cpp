@@ -4,19 +4,15 @@
 // every slot open, a hard level, and the opening that unlocks a slot (its
 // grant and flush, the show on the map).
 #include "app/PropSystem.h"
-#include "app/SDKUtil.h"
 #include "app/TargetUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Ref.h"
-#include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
 #include "level/PlayLayer.h"
 #include "map/LevelScene.h"
-#include "platform/Clock.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,19 +32,8 @@ void setUp()
     if (done) {
         return;
     }
-    platform::setLogQuiet(true);
-    platform::JavaSide::reset();
-    platform::JavaSide::install();
-    SDKUtil::registerNatives(nullptr);
-    director()->reset();
-    director()->setAnimationInterval(1.0 / 48);
-    loadGameAssets();
-    platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-    engine::Scene* scene = engine::Scene::create();
-    g_map = LevelScene::create();
-    scene->addChild(g_map);
-    director()->runWithScene(scene);
-    director()->stepFrame();
+    mapbench::startHeadless("2026-03-02 10:00:00", 1.0 / 48, mapbench::FrameThread::Leave);
+    g_map = mapbench::runBareMap();
     done = true;
 }
 

@@ -2,19 +2,14 @@
 // with the layout, the streak, the calendar and the video question, then the
 // pop-up's first headless frame; goal 2 ms of CPU) and the busiest frame of
 // the claim's prize display, from the tap to the display's end (goal 1 ms).
-#include "app/SDKUtil.h"
 #include "app/TimeRecorder.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
 #include "map/DailyLayer.h"
 #include "map/LevelScene.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,21 +23,7 @@ engine::Director* director() { return engine::Director::getInstance(); }
 // The map running on the demo pack at level 12, the Java side answering only when told.
 LevelScene* map()
 {
-    static bool done = false;
-    if (!done) {
-        platform::setLogQuiet(true);
-        platform::FrameQueue::shared().setFrameThread();
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(1.0 / 48);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        director()->runWithScene(LevelScene::createScene());
-        director()->stepFrame();
-        done = true;
-    }
+    [[maybe_unused]] static LevelScene* const started = mapbench::startOnMap("2026-03-02 10:00:00");
     return LevelScene::myLevelScene;
 }
 
@@ -53,16 +34,6 @@ void unclaimedDay()
     store.setIntegerForKey("maxlevel", 12);
     store.setIntegerForKey(DailyLayer::kSerialKey, 3);
     store.setIntegerForKey(DailyLayer::kRewardDateKey, TimeRecorder::getCurrentStamp() - 1);
-}
-
-void clearMap(LevelScene* m)
-{
-    m->removeAllChildren();
-    LevelScene::rewarding = false;
-    LevelScene::popLayer = false;
-    director()->stepFrame();
-    platform::JavaSide::clearJournal();
-    platform::JavaSide::deliverPending();
 }
 
 // CPU seconds of this thread.
@@ -91,7 +62,7 @@ void BM_OpenDailyLayer(benchmark::State& state)
         director()->stepFrame();
         benchmark::DoNotOptimize(layer);
         state.PauseTiming();
-        clearMap(m);
+        mapbench::clearPopups(m);
         state.ResumeTiming();
     }
 }
@@ -129,7 +100,7 @@ void BM_DailyClaimDisplayBusiestFrame(benchmark::State& state)
         }
         state.SetIterationTime(busiest);
         claims += engine::PlayerStore::getInstance().getIntegerForKey(DailyLayer::kSerialKey, 0) == 4;
-        clearMap(m);
+        mapbench::clearPopups(m);
     }
     // Each iteration's claim went through (day 4 of the streak stored).
     state.counters["claimed"] = benchmark::Counter(claims, benchmark::Counter::kAvgIterations);

@@ -7,18 +7,14 @@
 #include "app/SDKUtil.h"
 #include "app/TimeRecorder.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Layout.h"
 #include "map/LevelScene.h"
 #include "map/WatchVideo.h"
 #include "map/WeekReward.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,21 +25,7 @@ engine::Director* director() { return engine::Director::getInstance(); }
 // The map running on the demo pack, the Java side answering when released.
 LevelScene* map()
 {
-    static bool done = false;
-    if (!done) {
-        platform::setLogQuiet(true);
-        platform::FrameQueue::shared().setFrameThread();
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(1.0 / 48);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-07 10:00:00"));
-        director()->runWithScene(LevelScene::createScene());
-        director()->stepFrame();
-        done = true;
-    }
+    [[maybe_unused]] static LevelScene* const started = mapbench::startOnMap("2026-03-07 10:00:00");
     return LevelScene::myLevelScene;
 }
 

@@ -2,18 +2,13 @@
 // create() (the layout loaded and built, the daily count read, the video
 // question asked) to the pop-up in the running scene after one headless
 // frame, on the demo pack. Goal: 2 ms of CPU each.
-#include "app/SDKUtil.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "map/LevelScene.h"
 #include "map/LibaoLayer.h"
 #include "map/LifeLayer.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,21 +19,7 @@ engine::Director* director() { return engine::Director::getInstance(); }
 // The map running on the demo pack, with the Java side answering nothing until asked.
 LevelScene* map()
 {
-    static bool done = false;
-    if (!done) {
-        platform::setLogQuiet(true);
-        platform::FrameQueue::shared().setFrameThread();
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(1.0 / 48);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        director()->runWithScene(LevelScene::createScene());
-        director()->stepFrame();
-        done = true;
-    }
+    [[maybe_unused]] static LevelScene* const started = mapbench::startOnMap("2026-03-02 10:00:00");
     return LevelScene::myLevelScene;
 }
 

@@ -5,19 +5,14 @@
 // show's first pieces). Goals: 2 ms of CPU for an opening, 1 ms for a frame.
 #include "app/LifeSystem.h"
 #include "app/PropSystem.h"
-#include "app/SDKUtil.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "map/LevelScene.h"
 #include "map/RateLayer.h"
 #include "map/SpecialOffer.h"
 #include "map/SuperLayer.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,22 +25,8 @@ engine::Director* director() { return engine::Director::getInstance(); }
 // The map running on the demo pack, with the Java side answering nothing until asked.
 LevelScene* map()
 {
-    static bool done = false;
-    if (!done) {
-        platform::setLogQuiet(true);
-        platform::FrameQueue::shared().setFrameThread();
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(1.0 / 48);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        director()->runWithScene(LevelScene::createScene());
-        director()->stepFrame();
-        LifeSystem::getInstance();
-        done = true;
-    }
+    [[maybe_unused]] static LevelScene* const started = mapbench::startOnMap("2026-03-02 10:00:00");
+    [[maybe_unused]] static LifeSystem* const lives = LifeSystem::getInstance();
     return LevelScene::myLevelScene;
 }
 
@@ -53,12 +34,7 @@ LevelScene* map()
 void clearMap(benchmark::State& state, LevelScene* m)
 {
     state.PauseTiming();
-    m->removeAllChildren();
-    LevelScene::rewarding = false;
-    LevelScene::popLayer = false;
-    director()->stepFrame();
-    platform::JavaSide::clearJournal();
-    platform::JavaSide::deliverPending();
+    mapbench::clearPopups(m);
     state.ResumeTiming();
 }
 

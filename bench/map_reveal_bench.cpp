@@ -12,12 +12,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "map/LevelScene.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
-#include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,15 +28,7 @@ LevelScene* map()
 {
     static bool done = false;
     if (!done) {
-        platform::setLogQuiet(true);
-        platform::FrameQueue::shared().setFrameThread();
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(kFrame);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
+        mapbench::startHeadless("2026-03-02 10:00:00", kFrame);
         director()->runWithScene(LevelScene::createScene());
         director()->stepSeconds(0.2);
         LevelScene::myLevelScene->removeChildByTag(LevelScene::kTagPlay);

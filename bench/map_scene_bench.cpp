@@ -5,19 +5,15 @@
 //     (the previous map's teardown is outside the timing). Goal: 5 ms of CPU.
 //   BM_MapIdleFrame: one frame of the idle map (its tickers and actions, no
 //     pop-up). Goal: 1 ms of CPU.
-#include "app/SDKUtil.h"
 #include "app/TimeManager.h"
 #include "app/TimeRecorder.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/PlayerStore.h"
 #include "map/LevelScene.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,21 +29,14 @@ void setUpOnce()
         return;
     }
     done = true;
-    platform::setLogQuiet(true);
-    platform::FrameQueue::shared().setFrameThread();
-    platform::JavaSide::reset();
-    platform::JavaSide::install();
-    platform::JavaSideConfig c = platform::JavaSide::config();
-    c.delivery = platform::DeliveryMode::Immediate;
-    for (auto& [name, value] : c.switches) {
-        value = 1;
-    }
-    platform::JavaSide::setConfig(c);
-    SDKUtil::registerNatives(nullptr);
-    director()->reset();
-    director()->setAnimationInterval(1.0 / 48);
-    loadGameAssets();
-    platform::Clock::setNow(platform::Clock::parse("2026-03-07 10:00:00"));
+    // The Java side answers at once, with every switch on.
+    mapbench::startHeadless("2026-03-07 10:00:00", 1.0 / 48, mapbench::FrameThread::Take,
+                            [](platform::JavaSideConfig& c) {
+                                c.delivery = platform::DeliveryMode::Immediate;
+                                for (auto& [name, value] : c.switches) {
+                                    value = 1;
+                                }
+                            });
     auto& store = engine::PlayerStore::getInstance();
     store.setIntegerForKey("maxlevel", 300);
     store.setIntegerForKey("week-level", 290);

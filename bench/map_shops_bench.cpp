@@ -3,16 +3,13 @@
 // headless frame, then removed again untimed. The switch and video questions
 // go to the Java side stand-in, which answers nothing until asked to.
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "map/LevelScene.h"
 #include "map/PoorLayer.h"
 #include "map/PropLayer.h"
 #include "map/ShopLayer.h"
-#include "platform/Clock.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +25,8 @@ void setUp()
 {
     static bool done = false;
     if (!done) {
-        platform::setLogQuiet(true);
-        platform::JavaSide::reset();
-        platform::JavaSide::install();
-        SDKUtil::registerNatives(nullptr);
-        director()->reset();
-        director()->setAnimationInterval(1.0 / 48);
-        loadGameAssets();
-        platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
-        engine::Scene* scene = engine::Scene::create();
-        g_map = LevelScene::create();
-        scene->addChild(g_map);
-        director()->runWithScene(scene);
-        director()->stepFrame();
+        mapbench::startHeadless("2026-03-02 10:00:00", 1.0 / 48, mapbench::FrameThread::Leave);
+        g_map = mapbench::runBareMap();
         done = true;
     }
 }

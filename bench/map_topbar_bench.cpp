@@ -9,7 +9,6 @@
 // each changing what it shows. Goal: 1 ms of CPU for the busiest frame.
 #include "app/LifeSystem.h"
 #include "app/PropSystem.h"
-#include "app/SDKUtil.h"
 #include "app/TimeManager.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -17,12 +16,9 @@
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Button.h"
 #include "map/LevelScene.h"
-#include "platform/Clock.h"
-#include "platform/FrameQueue.h"
 #include "platform/JavaSide.h"
-#include "platform/Log.h"
 
-#include "../tests/support/GameAssets.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,18 +32,9 @@ void setUp()
     if (done) {
         return;
     }
-    platform::setLogQuiet(true);
-    platform::FrameQueue::shared().setFrameThread();
-    platform::JavaSide::reset();
-    platform::JavaSide::install();
-    platform::JavaSideConfig c = platform::JavaSide::config();
-    c.delivery = platform::DeliveryMode::Immediate;
-    platform::JavaSide::setConfig(c);
-    SDKUtil::registerNatives(nullptr);
-    director()->reset();
-    director()->setAnimationInterval(1.0 / 60);
-    loadGameAssets();
-    platform::Clock::setNow(platform::Clock::parse("2026-03-02 10:00:00"));
+    // The Java side answers at once.
+    mapbench::startHeadless("2026-03-02 10:00:00", 1.0 / 60, mapbench::FrameThread::Take,
+                            [](platform::JavaSideConfig& c) { c.delivery = platform::DeliveryMode::Immediate; });
     auto& store = engine::PlayerStore::getInstance();
     store.setIntegerForKey("maxlevel", 60);
     store.setIntegerForKey("life", 3);

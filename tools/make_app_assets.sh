@@ -11,6 +11,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/plist"
 
 atlases="daily life lose play spin win game prop fuhuo shop rate"
@@ -35,35 +36,7 @@ colour_of() {
 }
 
 for a in $atlases; do
-    f="$root/plist/$a.plist"
-    {
-        echo '<?xml version="1.0" encoding="UTF-8"?>'
-        echo '<plist version="1.0">'
-        echo '<dict>'
-        echo '	<key>frames</key>'
-        echo '	<dict>'
-        x=0
-        for entry in $(frames_of "$a"); do
-            name=${entry%%:*}; rest=${entry#*:}; w=${rest%%:*}; h=${rest#*:}
-            echo "		<key>$name</key>"
-            echo '		<dict>'
-            echo "			<key>frame</key><string>{{$x,0},{$w,$h}}</string>"
-            echo '			<key>offset</key><string>{0,0}</string>'
-            echo '			<key>rotated</key><false/>'
-            echo "			<key>sourceSize</key><string>{$w,$h}</string>"
-            echo '		</dict>'
-            x=$((x + w))
-        done
-        echo '	</dict>'
-        echo '	<key>metadata</key>'
-        echo '	<dict>'
-        echo '		<key>format</key><integer>2</integer>'
-        echo "		<key>textureFileName</key><string>$a.png</string>"
-        echo '		<key>size</key><string>{1024,1024}</string>'
-        echo '	</dict>'
-        echo '</dict>'
-        echo '</plist>'
-    } >"$f"
+    write_plist "$a" "$(frames_of "$a")"
 done
 
 armatures="zhekou kanshipre kanshipqiqiu suipian1 lihe23 guojiang1 tongsexiaochu hengshuxiao henshuxiao12 ice
@@ -72,34 +45,7 @@ guojiangcaofense guojiangcaohongse guojiangcaohuangse guojiangcaolanse guojiangc
 guojiangcaozise guojiangcaodaocao guojiangcaoniunai jelly zuanshibaozha41 bbt"
 
 for n in $armatures; do
-    d="$root/ani/$n"
-    mkdir -p "$d"
-    cat >"$d/$n.ExportJson" <<JSON
-{
-  "name": "$n",
-  "fps": 60,
-  "size": [200, 200],
-  "picture": "${n}0.png",
-  "animations": [
-    {"name": "Animation1", "frames": 60, "loop": true}
-  ]
-}
-JSON
-    # The bone-part frame list the editor writes beside the export; the stand-in draws one picture.
-    cat >"$d/${n}0.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>frames</key>
-	<dict/>
-	<key>metadata</key>
-	<dict>
-		<key>format</key><integer>2</integer>
-		<key>textureFileName</key><string>${n}0.png</string>
-	</dict>
-</dict>
-</plist>
-PLIST
+    stand_in_armature "$n" 200 200
 done
 
 # Manifest entries of this group.

@@ -9,8 +9,8 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 dir="$root/ani/yuansu"
-manifest="$root/pictures.json"
 mkdir -p "$dir"
 
 cat >"$dir/skeleton.atlas" <<'ATLAS'
@@ -45,10 +45,5 @@ cat >"$dir/skeleton.json" <<'JSON'
 JSON
 
 mine='{"pictures": {"ani/yuansu/skeleton.png": {"size": [96, 96], "color": "#FFE070", "shape": "circle"}}}'
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board special assets written under $root"

@@ -11,8 +11,8 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 dir="$root/ani/shandian"
-manifest="$root/pictures.json"
 mkdir -p "$dir"
 
 cat >"$dir/skeleton.atlas" <<'ATLAS'
@@ -46,10 +46,5 @@ cat >"$dir/skeleton.json" <<'JSON'
 JSON
 
 mine='{"pictures": {"ani/shandian/skeleton.png": {"size": [64, 720], "color": "#B0E0FF", "shape": "rect"}}}'
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "duel assets written under $root"

@@ -19,6 +19,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/lizi"
 
 # particle FILE: a particle file drawn with the spark picture, from the
@@ -114,11 +115,5 @@ mine='{"pictures": {
   "lizi/r.png": {"size": [64, 64], "color": "#FFFFFF", "shape": "circle"}
 }}'
 
-manifest="$root/pictures.json"
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board effect assets written under $root"

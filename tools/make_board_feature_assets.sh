@@ -15,7 +15,7 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/lizi"
 
 cat >"$root/lizi/shan_2.plist" <<'PLIST'
@@ -75,10 +75,5 @@ mine=$(cat <<'JSON'
 JSON
 )
 
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board feature assets written under $root"

@@ -10,7 +10,7 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 mine=$(cat <<'JSON'
 {"pictures": {
 "wenzi/No-More-Matches.png": {"size": [640, 200], "color": "#F06A3A", "shape": "round", "mark": "No more matches"},
@@ -21,10 +21,5 @@ mine=$(cat <<'JSON'
 JSON
 )
 
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board hint assets written under $root"

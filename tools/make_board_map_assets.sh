@@ -10,13 +10,8 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 mine='{"pictures": {"map/board_tiles.png": {"size": [156, 78], "color": "#6A4A8C", "shape": "rect"}}}'
 
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board map assets written under $root"

@@ -11,7 +11,7 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 mine=$(cat <<'JSON'
 {"pictures": {
 "game/game_top.png": {"size": [720, 220], "color": "#7A3FA0", "shape": "round"},
@@ -31,12 +31,7 @@ mine=$(cat <<'JSON'
 JSON
 )
 
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 
 # The labels' font "fonts/jianti.TTF": the pack has no font of its own, so it
 # points at DejaVu Sans (Debian's fonts-dejavu-core, the engine's fallback too).

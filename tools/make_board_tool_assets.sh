@@ -12,7 +12,7 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/lizi"
 
 cat >"$root/lizi/snow.plist" <<'PLIST'
@@ -60,10 +60,5 @@ mine='{"pictures": {
   "box/tool_3.png": {"size": [80, 44], "color": "#D050C0", "shape": "round", "mark": "ball"},
   "box/tool_bg.png": {"size": [110, 100], "color": "#30204080", "shape": "round"}
 }}'
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "board tool assets written under $root"

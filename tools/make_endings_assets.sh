@@ -21,6 +21,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb"
 
 # ---------------------------------------------------------------- win layout
@@ -110,33 +111,14 @@ mine=$(cat <<'JSON'
 JSON
 )
 
-manifest="$root/pictures.json"
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 
 # ---------------------------------------------------------------- story lines
-python3 - "$root/PLOT.xml" <<'PY'
-import os
-import plistlib
-import sys
-
-path = sys.argv[1]
-lines = {
+python3 "$(dirname "$0")/lib/merge_texts.py" "$root/PLOT.xml" <<'JSON'
+{
     "first_1": "Well done, little one! Your first level is cleared, and the candy valley is waking up.",
     "first_2": "Long ago a storm scattered the valley's sweets and tore its pictures into pieces.",
-    "first_3": "Meow! Win more levels and we will find the lost picture pieces together!",
+    "first_3": "Meow! Win more levels and we will find the lost picture pieces together!"
 }
-texts = {}
-if os.path.exists(path):
-    with open(path, "rb") as f:
-        texts = plistlib.load(f)
-texts.update(lines)
-with open(path + ".new", "wb") as f:
-    plistlib.dump(texts, f, sort_keys=True)
-os.replace(path + ".new", path)
-PY
+JSON
 echo "level ending assets written under $root"

@@ -21,6 +21,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb"
 
 # ---------------------------------------------------------------- layouts
@@ -99,39 +100,9 @@ JSON
 
 # ---------------------------------------------------------------- armatures
 # The gift, the balloon and the price tag, each with its own picture.
-armature() {
-    name=$1 w=$2 h=$3
-    d="$root/ani/$name"
-    mkdir -p "$d"
-    cat >"$d/$name.ExportJson" <<EOF
-{
-  "name": "$name",
-  "fps": 60,
-  "size": [$w, $h],
-  "picture": "${name}0.png",
-  "animations": [
-    {"name": "Animation1", "frames": 60, "loop": true}
-  ]
-}
-EOF
-    cat >"$d/${name}0.plist" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>frames</key>
-	<dict/>
-	<key>metadata</key>
-	<dict>
-		<key>format</key><integer>2</integer>
-		<key>textureFileName</key><string>${name}0.png</string>
-	</dict>
-</dict>
-</plist>
-EOF
-}
-armature kanshipre 160 160
-armature kanshipqiqiu 150 200
-armature zhekou 120 60
+stand_in_armature kanshipre 160 160
+stand_in_armature kanshipqiqiu 150 200
+stand_in_armature zhekou 120 60
 
 # ---------------------------------------------------------------- atlas frame
 atlas="$root/plist/game.plist"

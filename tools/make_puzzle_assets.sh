@@ -13,6 +13,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb" "$root/lizi"
 
 # ---------------------------------------------------------------- layout
@@ -145,23 +146,12 @@ $gifts"lizi/jingdutiao123_1.png": {"size": [24, 24], "color": "#FFE080", "shape"
 JSON
 )
 
-manifest="$root/pictures.json"
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 # ---------------------------------------------------------------- story lines
 # The completion stories' lines, merged into "PLOT.xml" (each has a character
 # of more than one byte, as the typewriter counts bytes).
-python3 - "$root/PLOT.xml" <<'PY'
-import os
-import plistlib
-import sys
-
-path = sys.argv[1]
-lines = {
+python3 "$(dirname "$0")/lib/merge_texts.py" "$root/PLOT.xml" <<'JSON'
+{
     "puzzle_1_1": "Meow! The meadow picture is whole again — the bees are back!",
     "puzzle_2_1": "Meow! The river runs sweet once more — look at it sparkle!",
     "puzzle_3_1": "Meow! The orchard is ready — cherries, plums and crème!",
@@ -171,15 +161,7 @@ lines = {
     "puzzle_7_1": "Meow! The night sky is back — every star in its place!",
     "puzzle_8_1": "You did it, little one — the whole valley is mended…",
     "puzzle_8_2": "Meow! Every picture is home. Grandpa, can we play again?",
-    "puzzle_8_3": "And so the candy valley smiled again — until the next storm…",
+    "puzzle_8_3": "And so the candy valley smiled again — until the next storm…"
 }
-texts = {}
-if os.path.exists(path):
-    with open(path, "rb") as f:
-        texts = plistlib.load(f)
-texts.update(lines)
-with open(path + ".new", "wb") as f:
-    plistlib.dump(texts, f, sort_keys=True)
-os.replace(path + ".new", path)
-PY
+JSON
 echo "puzzle assets written under $root"

@@ -24,6 +24,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb" "$root/plist"
 
 # ---------------------------------------------------------------- layout
@@ -102,74 +103,7 @@ spin/8.png:110:110:#F09030:round:+3_moves
 spin/btnStart.png:240:100:#50B060:round:Free_spin
 "
 
-# Rewrites plist/ATLAS.plist with its frames plus ours (ours win on a name).
-merge_plist() {
-    atlas=$1; frames=$2
-    f="$root/plist/$atlas.plist"
-    old=""
-    if [ -f "$f" ]; then
-        old=$(awk '
-            /<key>[^<]*<\/key>/ && !/<key>(frames|frame|offset|rotated|sourceSize|metadata|format|textureFileName|size)<\/key>/ {
-                n = $0; sub(/.*<key>/, "", n); sub(/<\/key>.*/, "", n); name = n; next }
-            /<key>frame<\/key>/ && name != "" {
-                s = $0; sub(/.*\},\{/, "", s); sub(/\}\}.*/, "", s); split(s, wh, ",");
-                print name ":" wh[1] ":" wh[2]; name = "" }' "$f")
-    fi
-    mine_names=$(printf '%s\n' $frames | cut -d: -f1)
-    all=$(
-        for e in $old; do
-            n=${e%%:*}
-            printf '%s\n' "$mine_names" | grep -qxF "$n" || echo "$e"
-        done
-        for e in $frames; do echo "$e" | cut -d: -f1-3; done
-    )
-    {
-        echo '<?xml version="1.0" encoding="UTF-8"?>'
-        echo '<plist version="1.0">'
-        echo '<dict>'
-        echo '	<key>frames</key>'
-        echo '	<dict>'
-        x=0
-        for entry in $all; do
-            name=${entry%%:*}; rest=${entry#*:}; w=${rest%%:*}; h=${rest#*:}
-            echo "		<key>$name</key>"
-            echo '		<dict>'
-            echo "			<key>frame</key><string>{{$x,0},{$w,$h}}</string>"
-            echo '			<key>offset</key><string>{0,0}</string>'
-            echo '			<key>rotated</key><false/>'
-            echo "			<key>sourceSize</key><string>{$w,$h}</string>"
-            echo '		</dict>'
-            x=$((x + w))
-        done
-        echo '	</dict>'
-        echo '	<key>metadata</key>'
-        echo '	<dict>'
-        echo '		<key>format</key><integer>2</integer>'
-        echo "		<key>textureFileName</key><string>$atlas.png</string>"
-        echo '		<key>size</key><string>{2048,1024}</string>'
-        echo '	</dict>'
-        echo '</dict>'
-        echo '</plist>'
-    } >"$f.new"
-    mv "$f.new" "$f"
-}
-
-# The manifest's hints of the frames, as {"name": {size, color, shape, mark}}.
-frame_hints() {
-    sep=""
-    printf '{'
-    for e in $1; do
-        name=$(echo "$e" | cut -d: -f1); w=$(echo "$e" | cut -d: -f2); h=$(echo "$e" | cut -d: -f3)
-        colour=$(echo "$e" | cut -d: -f4); shape=$(echo "$e" | cut -d: -f5); mark=$(echo "$e" | cut -d: -f6 | tr '_' ' ')
-        printf '%s"%s": {"size": [%s, %s], "color": "%s", "shape": "%s"' "$sep" "$name" "$w" "$h" "$colour" "$shape"
-        [ -n "$mark" ] && printf ', "mark": "%s"' "$mark"
-        printf '}'
-        sep=", "
-    done
-    printf '}'
-}
-
-merge_plist spin "$spin_frames"
+merge_plist spin "$spin_frames" 2048,1024
 
 # ---------------------------------------------------------------- manifest
 pictures=$(cat <<'JSON'

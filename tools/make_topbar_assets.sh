@@ -18,6 +18,7 @@
 set -eu
 
 root=${1:-assets}
+. "$(dirname "$0")/lib/assets.sh"
 mkdir -p "$root/csb" "$root/lizi" "$root/ani/jnh_anniu"
 
 # ---------------------------------------------------------------- layouts
@@ -51,31 +52,7 @@ JSON
 
 # ---------------------------------------------------------------- armature
 # The carnival button's sparkle, a one-picture stand-in looping once a second.
-cat > "$root/ani/jnh_anniu/jnh_anniu.ExportJson" <<'JSON'
-{
-  "name": "jnh_anniu",
-  "fps": 60,
-  "size": [150, 150],
-  "picture": "jnh_anniu0.png",
-  "animations": [
-    {"name": "Animation1", "frames": 60, "loop": true}
-  ]
-}
-JSON
-cat > "$root/ani/jnh_anniu/jnh_anniu0.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>frames</key>
-	<dict/>
-	<key>metadata</key>
-	<dict>
-		<key>format</key><integer>2</integer>
-		<key>textureFileName</key><string>jnh_anniu0.png</string>
-	</dict>
-</dict>
-</plist>
-PLIST
+stand_in_armature jnh_anniu 150 150
 
 # ---------------------------------------------------------------- particles
 # Slow golden stars twinkling around the special pack, for ever.
@@ -137,11 +114,5 @@ mine=$(cat <<'JSON'
 JSON
 )
 
-manifest="$root/pictures.json"
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "top bar assets written under $root"

@@ -12,7 +12,7 @@
 set -eu
 
 root=${1:-assets}
-manifest="$root/pictures.json"
+. "$(dirname "$0")/lib/assets.sh"
 
 cat >"$root/Grade.xml" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -75,10 +75,5 @@ mine='{"pictures": {
   "ani/hand/hand002.png": {"size": [80, 100], "color": "#F0C0A0", "shape": "round", "mark": "hand"},
   "ani/hand/hand003.png": {"size": [80, 100], "color": "#E8B090", "shape": "round", "mark": "tap"}
 }}'
-if [ -f "$manifest" ]; then
-    jq --argjson m "$mine" '.pictures = ((.pictures // {}) + $m.pictures)' "$manifest" >"$manifest.new"
-else
-    jq -n --argjson m "$mine" '{defaults: {color: "#C8C8C8", shape: "rect"}} + $m' >"$manifest.new"
-fi
-mv "$manifest.new" "$manifest"
+merge_pictures "$mine"
 echo "tutorial assets written under $root"
