@@ -51,10 +51,7 @@ int hardLevel()
 // Everything the opening left on the map goes, and the answers it asked for are dropped.
 void clearMap()
 {
-    std::vector<engine::Node*> children(g_map->getChildren().begin(), g_map->getChildren().end());
-    for (engine::Node* child : children) {
-        child->removeFromParent();
-    }
+    mapbench::removePopups(g_map);
     platform::JavaSide::deliverPending();
     platform::JavaSide::clearJournal();
     director()->stepFrame();

@@ -33,7 +33,7 @@ LevelScene* map()
 void clearMap(benchmark::State& state, LevelScene* m)
 {
     state.PauseTiming();
-    m->removeAllChildren();
+    mapbench::removePopups(m);
     if (engine::ui::Layout* curtain = SDKUtil::getInstance()->curtain) {
         curtain->removeFromParent();
     }

@@ -27,8 +27,8 @@ LevelScene* map()
 void clearMap(benchmark::State& state, LevelScene* m)
 {
     state.PauseTiming();
-    m->removeAllChildren(); // an untaken pack leaves a lives pop-up: that goes too
-    m->removeAllChildren();
+    mapbench::removePopups(m); // an untaken pack leaves a lives pop-up: that goes too
+    mapbench::removePopups(m);
     director()->stepFrame();
     platform::JavaSide::clearJournal();
     platform::JavaSide::deliverPending();

@@ -28,7 +28,7 @@ LevelScene* map()
 
 void clearMap(LevelScene* m)
 {
-    m->removeAllChildren();
+    mapbench::removePopups(m);
     director()->stepFrame();
     platform::JavaSide::clearJournal();
     platform::JavaSide::deliverPending();

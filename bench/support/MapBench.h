@@ -14,6 +14,7 @@
 #include "tests/support/GameAssets.h"
 
 #include <functional>
+#include <vector>
 
 namespace mapbench {
 
@@ -75,9 +76,24 @@ inline LevelScene* runBareMap()
 // Takes every pop-up off the map with the pop-up flags down, runs one frame
 // for the removals to settle, and forgets what the pop-ups asked the Java
 // side and the answers it still held.
+// Takes every pop-up, show and curtain off the map (all that lies at the
+// pop-ups' z-order or above), leaving the map's own bars and buttons.
+inline void removePopups(LevelScene* map)
+{
+    std::vector<engine::Node*> over;
+    for (engine::Node* child : map->getChildren()) {
+        if (child->getLocalZOrder() >= LevelScene::kPopupZ && child != map->coinPanel) {
+            over.push_back(child);
+        }
+    }
+    for (engine::Node* child : over) {
+        child->removeFromParent();
+    }
+}
+
 inline void clearPopups(LevelScene* map)
 {
-    map->removeAllChildren();
+    removePopups(map);
     LevelScene::rewarding = false;
     LevelScene::popLayer = false;
     engine::Director::getInstance()->stepFrame();
