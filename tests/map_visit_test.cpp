@@ -183,4 +183,38 @@ TEST_F(MapVisit, AfterALossTheDailyAndTheWheelComeBackOnlyWhileTheirPrizeWaits)
     }
 }
 
+TEST_F(MapVisit, TheBackKeyClosesQueuePopUpsWithoutRunningTheQueueAndButtonsTakeTheirFlags)
+{
+    openAt(8, true); // the daily is due and the wheel is new
+    expectNext(LevelScene::kTagDaily);
+    EXPECT_TRUE(LevelScene::popSpin);
+    wait(0.5);
+    backKey();
+    wait(0.5);
+    EXPECT_TRUE(queueUp().empty()) << "a pop-up closed by the back key starts no queue run";
+    EXPECT_FALSE(LevelScene::popLayer);
+
+    // The wheel opened by its button takes the queue's flag: its close runs the
+    // queue, which goes on to the pre-level pop-up, not to a second wheel.
+    tap(map->spinButton);
+    ASSERT_NE(dynamic_cast<SpinLayer*>(popup(LevelScene::kTagSpin)), nullptr);
+    EXPECT_FALSE(LevelScene::popSpin);
+    wait(0.5);
+    doubleTap(static_cast<SpinLayer*>(popup(LevelScene::kTagSpin))->btnClose);
+    expectNext(LevelScene::kTagPlay);
+    wait(1.0);
+    EXPECT_EQ(queueUp(), std::vector<int>{LevelScene::kTagPlay});
+
+    // The daily by its button over nothing due; the back key takes the pre-level pop-up first.
+    backKey();
+    EXPECT_TRUE(queueUp().empty());
+    tap(map->dailyButton);
+    ASSERT_NE(dynamic_cast<DailyLayer*>(popup(LevelScene::kTagDaily)), nullptr);
+    EXPECT_FALSE(LevelScene::popDaily);
+    backKey();
+    wait(0.5);
+    EXPECT_TRUE(queueUp().empty());
+    EXPECT_FALSE(LevelScene::popLayer);
+}
+
 } // namespace
