@@ -71,6 +71,8 @@ public:
     // ---- map/LevelScene.cpp: the scene, background, bottom bar, switches, back key ----
     void initScroll();
     void initButton();
+    // The one handler of the map's switch answers: "littlegame", "showMarket",
+    // "pay_estimate" and "incentive_ad"; any other name is logged and ignored.
     bool switchWork(const std::string& name, int value);
 
     int maxLevel = 0;
@@ -183,9 +185,6 @@ public:
     void popGiftLayer();
     // The map's actions waiting on "pay_estimate" (pendingSwitchAction, the offer buttons).
     void payEstimateAnswer(int value);
-    // The answers to the switches the bar and the side buttons ask: "pay_estimate"
-    // and "incentive_ad" here, any other name goes on to switchWork.
-    bool barSwitch(const std::string& name, int value);
     // Asks "pay_estimate" for one of the pending actions below.
     void askPayEstimate(int action);
     void onLifePlus();

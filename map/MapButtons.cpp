@@ -388,7 +388,7 @@ void LevelScene::initVideo()
         });
     }
     if (left >= 1 && maxLevel >= kVideoGiftLevel && SDKUtil::isIncludeAd()) {
-        SDKUtil::isOpen(this, &LevelScene::barSwitch, "incentive_ad");
+        SDKUtil::isOpen(this, &LevelScene::switchWork, "incentive_ad");
     }
 }
 

@@ -224,22 +224,7 @@ void LevelScene::askPayEstimate(int action)
     payAsks[payAskCount++] = action;
     pendingSwitchAction = action;
     // The answer may come inside this call.
-    SDKUtil::isOpen(this, &LevelScene::barSwitch, "pay_estimate");
-}
-
-bool LevelScene::barSwitch(const std::string& name, int value)
-{
-    if (name == "pay_estimate") {
-        payEstimateAnswer(value);
-        return true;
-    }
-    if (name == "incentive_ad") {
-        if (value == 1 && SDKUtil::hasVideo(SDKUtil::videoMap)) {
-            hasVideo(true);
-        }
-        return true;
-    }
-    return switchWork(name, value);
+    SDKUtil::isOpen(this, &LevelScene::switchWork, "pay_estimate");
 }
 
 void LevelScene::payEstimateAnswer(int value)

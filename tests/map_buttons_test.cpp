@@ -377,12 +377,14 @@ TEST_F(MapButtonsTest, TheNativeIconIsReadOnlyFromOnePlainPicture)
         EXPECT_EQ(calls("onNativeIconAdShow").size(), c.shown ? 1u : 0u);
         auto sprites = added(bar->nativeAdButton);
         if (c.shown) {
+            // The slot is the size of its empty picture.
+            ASSERT_EQ(bar->nativeAdButton->getContentSize(), engine::Size(120, 120));
             ASSERT_EQ(sprites.size(), 2u);
             EXPECT_EQ(sprites[0]->getContentSize(), bar->nativeAdButton->getContentSize());
-            EXPECT_EQ(sprites[0]->getPosition(), Vec2(50, 50));
+            EXPECT_EQ(sprites[0]->getPosition(), Vec2(60, 60));
             EXPECT_EQ(sprites[1]->getPictureName(), "maybeLike.png");
             EXPECT_EQ(sprites[1]->getAnchorPoint(), Vec2(0.5f, 0));
-            EXPECT_EQ(sprites[1]->getPosition(), Vec2(50, 100));
+            EXPECT_EQ(sprites[1]->getPosition(), Vec2(60, 120));
         } else {
             EXPECT_TRUE(sprites.empty());
         }

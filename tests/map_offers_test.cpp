@@ -56,11 +56,6 @@ protected:
         engine::PlayerStore::getInstance().setIntegerForKey("tool_0", 3);
         setCoins(100);
         flush();
-        for (const char* name : {"special_btn", "super_btn"}) {
-            engine::Node* button = engine::Node::create();
-            button->setName(name);
-            map->addChild(button);
-        }
     }
     void TearDown() override
     {

@@ -663,10 +663,11 @@ TEST_F(PropTest, TheCoinPanelGoesBackHoweverTheOfferCloses)
     EXPECT_EQ(panel->getLocalZOrder(), kPanelZ);
 }
 
-TEST_F(PropTest, OnTheScaffoldingMapWithoutACoinPanelTheOfferStillWorks)
+TEST_F(PropTest, OnAMapWithoutACoinPanelTheOfferStillWorks)
 {
     map = openMap();
-    ASSERT_EQ(map->coinPanel, nullptr);
+    ASSERT_NE(map->coinPanel, nullptr);
+    map->coinPanel = nullptr; // the offer finds no panel to raise
     setCoins(20);
     PropLayer* offer = PropLayer::create();
     offer->setTools(0, nullptr);

@@ -111,8 +111,10 @@ TEST_F(RateTest, ShowRunsUnderItsCurtainAndClosesThePrompt)
     EXPECT_FALSE(LevelScene::rewarding);
     EXPECT_TRUE(LevelScene::popLayer) << "the queue is handed the map after the pop-out";
     wait(0.35);
-    EXPECT_FALSE(LevelScene::popLayer);
     EXPECT_EQ(rate->getParent(), nullptr);
+    // The queue's next opening, once, holds the map.
+    EXPECT_EQ(preLevelPopups(), 1u);
+    EXPECT_TRUE(LevelScene::popLayer);
 }
 
 TEST_F(RateTest, PaysOnceWhateverArrivesTwice)

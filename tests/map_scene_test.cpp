@@ -201,6 +201,8 @@ TEST_F(MapScene, PlayShowsTheLevelItsHardPictureAndThePieceIcon)
 
 TEST_F(MapScene, PastTheLastLevelPlayIsComingSoonAndDoesNothing)
 {
+    // The carnival button's one-time spotlight was seen on an earlier visit.
+    store().setBoolForKey("first-jiannianhua", false);
     openAt(601);
     EXPECT_EQ(pictureOf(map->playButton), "level/playButtonOff.png");
     EXPECT_EQ(map->levelLabel->getString(), "Coming soon");

@@ -10,6 +10,7 @@
 #include "map/PoorLayer.h"
 #include "map/ShopLayer.h"
 #include "map/ShopPlacement.h"
+#include "map/SuperLayer.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,25 @@ TEST_F(CoinShopTest, ClosedOnTheMapItLeavesAtOnceAndAsksForTheGiftOffer)
     tap(shop->closeButton);
     EXPECT_EQ(shop->getParent(), nullptr);
     EXPECT_FALSE(LevelScene::popLayer);
-    EXPECT_TRUE(SDKUtil::getInstance()->giftPending);
+    // The map's coin tick takes the request; below the packs' level nothing opens.
+    wait(0.1);
+    EXPECT_FALSE(SDKUtil::getInstance()->giftPending);
+    EXPECT_EQ(map->getChildByTag(10005), nullptr);
+
+    // From level 10 the request opens a pack.
+    engine::PlayerStore::getInstance().setIntegerForKey("maxlevel", 10);
+    LevelScene::popLayer = true;
+    shop = ShopLayer::create();
+    ASSERT_NE(shop, nullptr);
+    map->addChild(shop, ShopPlacement::kZ, ShopPlacement::kMapTag);
+    wait(kOpening);
+    keep = shop;
+    tap(shop->closeButton);
+    wait(0.1);
+    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_NE(dynamic_cast<SuperLayer*>(map->getChildByTag(10005)), nullptr);
+    EXPECT_TRUE(LevelScene::popLayer);
+    EXPECT_FALSE(SDKUtil::getInstance()->giftPending);
 }
 
 TEST_F(CoinShopTest, OverAnAskerItLeavesAtOnceShowsTheAskerAndLeavesTheMapFlag)

@@ -318,7 +318,9 @@ TEST_F(SpinTest, TheFirstOpeningOffersTheFreeSpinThenTheVideoAtOnce)
     doubleTap(wheel->btnClose);
     wait(0.5);
     EXPECT_FALSE(onScene(wheel));
-    EXPECT_FALSE(LevelScene::popLayer);
+    // The close runs the map's queue once: its next opening holds the map.
+    EXPECT_EQ(preLevelPopups(), 1u);
+    EXPECT_TRUE(LevelScene::popLayer);
 }
 
 TEST_F(SpinTest, ADoubleTapSpinsOnce)

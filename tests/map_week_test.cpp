@@ -183,6 +183,7 @@ TEST_F(WeekTest, EachGoalPaysOncePerChallenge)
     seed(30, 36);
     setCoins(0);
     WeekReward* w = open();
+    engine::RefPtr<WeekReward> held(w);
     doubleTap(w->btnGet);
     wait(3.5); // the show's panel takes touches until 3.4 s
     EXPECT_EQ(coins(), 5);
@@ -191,6 +192,7 @@ TEST_F(WeekTest, EachGoalPaysOncePerChallenge)
     EXPECT_EQ(w->getParent(), nullptr);
 
     WeekReward* again = open();
+    engine::RefPtr<WeekReward> heldAgain(again);
     EXPECT_FALSE(again->goal1Ready);
     EXPECT_EQ(ticksShown(again), (std::vector<bool>{true, true, false, false, false}));
     tap(again->btnGet);
@@ -267,8 +269,13 @@ TEST_F(WeekTest, OnlyTheGoOnRunsTheQueueAndEachCloseRunsOnce)
         EXPECT_TRUE(LevelScene::popLayer);
         wait(0.2);
         EXPECT_EQ(w->getParent(), nullptr);
-        EXPECT_FALSE(LevelScene::popLayer);
         EXPECT_EQ(log.count("queue goes on"), c.goOn ? 1u : 0u);
+        // The go-on's run opens the queue's next pop-up, once; the close leaves the map free.
+        wait(0.15);
+        EXPECT_EQ(preLevelPopups(), c.goOn ? 1u : 0u);
+        EXPECT_EQ(LevelScene::popLayer, c.goOn);
+        map->removeChildByTag(LevelScene::kTagPlay);
+        LevelScene::popLayer = false;
     }
 }
 

@@ -57,7 +57,6 @@ protected:
         strip->addChild(bar->spinCountdownLabel);
 
         bar->nativeAdButton = engine::ui::Button::create("CCOpacity.png");
-        bar->nativeAdButton->setContentSize(engine::Size(100, 100));
         bar->nativeAdButton->setPosition(bar->winSize.width - 90, 450);
         bar->addChild(bar->nativeAdButton, 2, kNativeSlotTag);
 

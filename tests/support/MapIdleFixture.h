@@ -1,8 +1,7 @@
 #pragma once
-// A map built afresh with the reveal's light and effect, the settings menu's
-// atlas and a bottom bar carrying Play (with its number), the puzzle button
-// and the settings menu, left idle: no pop-up up and nothing scheduled to
-// open one. A store prepared before rebuild() is what the new map reads.
+// A map built afresh with the reveal's light and effect and the settings
+// menu's atlas, left idle: no pop-up up and nothing scheduled to open one.
+// A store prepared before rebuild() is what the new map reads.
 #include "MapPopupFixture.h"
 
 #include "app/SpinAnimation.h"
@@ -47,28 +46,10 @@ protected:
         step();
         map = LevelScene::myLevelScene;
         ASSERT_NE(map, nullptr);
-        if (!map->bottomBar) {
-            map->bottomBar = engine::Sprite::create();
-            map->bottomBar->setContentSize(engine::Size(720, 240));
-            map->bottomBar->setAnchorPoint(engine::Vec2(0.5f, 0));
-            map->bottomBar->setPosition(360, 0);
-            map->addChild(map->bottomBar, 19);
-        }
-        if (!map->playButton) {
-            map->playButton = engine::ui::Button::create("level/playButton2.png");
-            map->playButton->setPosition(engine::Vec2(360, 120));
-            map->bottomBar->addChild(map->playButton);
-            map->levelLabel = engine::Label::createWithTTF("1", "fonts/jianti.TTF", 48);
-            map->playButton->addChild(map->levelLabel);
-        }
-        if (!map->puzzleButton) {
-            map->puzzleButton = engine::ui::Button::create("level/dinglan.png");
-            map->puzzleButton->setPosition(engine::Vec2(160, 120));
-            map->bottomBar->addChild(map->puzzleButton);
-        }
-        if (!map->musicButton) {
-            map->initSetting_old();
-        }
+        ASSERT_NE(map->bottomBar, nullptr);
+        ASSERT_NE(map->playButton, nullptr);
+        ASSERT_NE(map->puzzleButton, nullptr);
+        ASSERT_NE(map->musicButton, nullptr);
         // Let the entry's own queue run open what it opens, then close it.
         wait(0.3);
         for (int tag : {LevelScene::kTagPlay, LevelScene::kTagDaily, LevelScene::kTagSpin, LevelScene::kTagOffer,

@@ -1,5 +1,5 @@
 #pragma once
-// The level map running with the demo pack, for the map's pop-ups: a store
+// The level map running idle with the demo pack, for the map's pop-ups: a store
 // file of its own (read back with SQLite, as after a kill), the Java side in
 // manual delivery with its journal, the reward show's armature, the clock
 // fixed at 10:00 on 2 March 2026 in UTC, and the director stepped in 0.01 s
@@ -20,6 +20,7 @@
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Widget.h"
 #include "level/GameScene.h"
+#include "level/PlayLayer.h"
 #include "map/LevelScene.h"
 #include "platform/Clock.h"
 #include "platform/FrameQueue.h"
@@ -98,6 +99,9 @@ protected:
         step();
         map = LevelScene::myLevelScene;
         ASSERT_NE(map, nullptr);
+        // The map idle: the pre-level pop-up its entry queue has due is called
+        // off, so the pop-up under test is the only one up.
+        map->stopAllActions();
         // The map's own questions and its cover's sound are behind us: the
         // journals hold only what the pop-up under test does.
         platform::JavaSide::clearJournal();
@@ -158,6 +162,16 @@ protected:
         director()->queueTouchBegan(2, p);
         director()->queueTouchEnded(2, p);
         step();
+    }
+
+    // The pre-level pop-ups on the map under their tag: where the queue ends.
+    size_t preLevelPopups() const
+    {
+        size_t n = 0;
+        for (engine::Node* c : map->getChildren()) {
+            n += dynamic_cast<PlayLayer*>(c) && c->getTag() == LevelScene::kTagPlay ? 1 : 0;
+        }
+        return n;
     }
 
     // Java's answers so far (switches, video results), then one frame.

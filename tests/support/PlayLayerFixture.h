@@ -57,6 +57,8 @@ protected:
         map->stopAllActions();
         director()->stepFrame();
         answer();
+        // The journal holds only what the pop-up under test asks and reports.
+        platform::JavaSide::clearJournal();
         store().setIntegerForKey("life", 5);
     }
     void TearDown() override
