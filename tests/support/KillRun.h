@@ -165,9 +165,9 @@ public:
     std::string journalPath() const { return m_host.path("journal.jsonl"); }
     const HostRun& host() const { return m_host; }
 
-private:
     // Three columns, three rows inside the border; the pieces read, row by
     // row, 1 1 2 / 2 2 1 / 1 1 2 (the same either way up), no match yet.
+    // Public so a carnival mission's map can be this board too.
     static constexpr const char* kFastMap = R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.10" orientation="orthogonal" renderorder="right-down" width="5" height="5" tilewidth="78" tileheight="78" infinite="0" nextlayerid="3" nextobjectid="10">
  <tileset firstgid="1" name="board" tilewidth="78" tileheight="78" tilecount="2" columns="2">
@@ -196,6 +196,7 @@ private:
 </map>
 )";
 
+private:
     static std::string fastRecord(bool win)
     {
         return std::string("\n\t\t<key>mode</key><integer>1</integer>"
