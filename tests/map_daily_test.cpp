@@ -319,6 +319,7 @@ TEST_F(DailyTest, BothClosingPathsCloseOnce)
 TEST_F(DailyTest, CloseDoesNothingDuringADisplay)
 {
     DailyLayer* layer = openAnswered();
+    engine::RefPtr<DailyLayer> held(layer); // still readable once it has left
     tap(layer->okButton);
     platform::LogCapture log;
     tap(layer->closeButton); // under the shade

@@ -255,6 +255,7 @@ TEST_F(SpinTest, TheFirstOpeningOffersTheFreeSpinThenTheVideoAtOnce)
     map->freeSpinReady = true;
     map->videoSpinReady = true;
     SpinLayer* wheel = open();
+    engine::RefPtr<SpinLayer> held(wheel); // still readable once it has left
     ASSERT_NE(wheel, nullptr);
     EXPECT_EQ(sounds("music/spin_1.mp3"), 1u);
     EXPECT_EQ(engine::PlayerStore::getInstance().getIntegerForKey("SpinTime", -1), 0);

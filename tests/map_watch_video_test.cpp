@@ -341,6 +341,7 @@ TEST_F(WatchVideoTest, TheOfferWaitsForTheSwitchWhenEverItAnswers)
             j.switches["incentive_ad"] = c.answers ? std::optional<int>(1) : std::nullopt;
         });
         WatchVideo* w = WatchVideo::create();
+        engine::RefPtr<WatchVideo> held(w); // still readable once it has left
         map->addChild(w, 500, 10001);
         wait(0.3);
         EXPECT_EQ(w->btnVideo->isTakingTouches(), c.offeredBeforeRelease);
@@ -350,7 +351,10 @@ TEST_F(WatchVideoTest, TheOfferWaitsForTheSwitchWhenEverItAnswers)
         tap(w->btnVideo);
         EXPECT_EQ(calls("showExcitation").size(), c.offeredAfter ? 1u : 0u);
         wait(3.5);
-        tap(w->btnClose);
+        // A watched video's prize closes the pop-up by itself; otherwise close does.
+        if (w->getParent()) {
+            tap(w->btnClose);
+        }
         wait(0.3);
         EXPECT_EQ(w->getParent(), nullptr) << "the close works with or without an answer";
         JavaSide::deliverPending();

@@ -353,6 +353,7 @@ TEST_F(WeekTest, TimeRunningOutLeavesTheGoalsClaimableAndStoresZeroOnLeaving)
     seed(30, 36);
     setCoins(0);
     WeekReward* w = open(2);
+    engine::RefPtr<WeekReward> held(w); // still readable once it has left
     EXPECT_EQ(text(w, "Text_1"), "00:00:01");
     wait(3.0);
     EXPECT_EQ(w->secondsLeft, 0);
