@@ -8,7 +8,7 @@
 #include "engine/scene/Director.h"
 #include "map/LevelScene.h"
 #include "map/RateLayer.h"
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 #include "map/SuperLayer.h"
 #include "platform/JavaSide.h"
 

@@ -26,7 +26,7 @@
 #include "level/GameScene.h"
 #include "map/LevelScene.h"
 #include "platform/Log.h"
-#include "puzzle/PieceAward.h"
+#include "puzzle/LevelAward.h"
 #include "puzzle/StoryLayer.h"
 
 #include <algorithm>

@@ -27,7 +27,7 @@
 #include "map/DailyLayer.h"
 #include "map/SpinLayer.h"
 #include "platform/Log.h"
-#include "puzzle/PieceAward.h"
+#include "puzzle/LevelAward.h"
 #include "puzzle/PuzzleLayer.h"
 #include "puzzle/PuzzleProgress.h"
 

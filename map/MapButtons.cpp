@@ -24,7 +24,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/PlayerStore.h"
 #include "engine/ui/Button.h"
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 #include "map/SuperLayer.h"
 #include "map/WatchVideo.h"
 #include "map/WeekReward.h"

@@ -8,7 +8,7 @@
 #include "carnival/CarnivalUnlock.h"
 #include "engine/particles/Particles.h"
 #include "engine/scene/ClippingNode.h"
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 #include "map/SuperLayer.h"
 #include "map/WatchVideo.h"
 #include "map/WeekReward.h"

@@ -7,7 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 #include "map/SuperLayer.h"
 
 #include <fstream>

@@ -10,7 +10,7 @@
 #include "map/LibaoLayer.h"
 #include "map/LifeLayer.h"
 #include "map/ShopLayer.h"
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 #include "map/SuperLayer.h"
 #include "map/WatchVideo.h"
 

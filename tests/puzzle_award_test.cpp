@@ -3,7 +3,7 @@
 #include "support/PuzzleStore.h"
 
 #include "platform/Log.h"
-#include "puzzle/PieceAward.h"
+#include "puzzle/LevelAward.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Giving a piece for a level's first win. The new "PiecesInf" is flushed
 // before the map's flags are raised, so an app killed after the win either
 // has the piece saved or never announced it.
-#include "puzzle/PieceAward.h"
+#include "puzzle/LevelAward.h"
 
 #include "app/PropSystem.h"
 #include "engine/store/PlayerStore.h"

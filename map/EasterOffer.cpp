@@ -1,4 +1,4 @@
-#include "map/SpecialOffer.h"
+#include "map/EasterOffer.h"
 
 const GiftPackContents SpecialOffer::kContents = {
     .layout = "csb/special_layer.csb",

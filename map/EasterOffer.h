@@ -1,6 +1,6 @@
 #pragma once
-// The special gift pack: 2 hours of unlimited lives, two hammers, two
-// crosses, a colour ball and 300 coins, bought once ("easter_offer").
+// The special gift pack, bought once (its mark is "easter_offer"): 2 hours
+// of unlimited lives, two hammers, two crosses, a colour ball and 300 coins.
 #include "map/GiftPack.h"
 
 class SpecialOffer : public GiftPack {
